@@ -1,0 +1,4 @@
+#include "app/App.h"
+namespace hopspire::app {
+int run(int, char**) { return 0; }
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+namespace hopspire::app {
+int run(int argc, char** argv);
+}

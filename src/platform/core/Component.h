@@ -1,0 +1,74 @@
+#pragma once
+#include "platform/core/Ref.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class Engine;
+class SceneObject;
+class Transform;
+class Collider2D;
+struct Collision2D;
+
+// Identifies a per-frame routine so its starter can stop it early.
+struct RoutineHandle {
+    std::uint64_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+
+// Behaviour attached to a scene object. The engine calls the hooks in this order within a
+// frame: awake (on creation), onEnable, start (once, before the first update of either
+// kind), fixedUpdate and the physics callbacks per physics step, update, the per-frame
+// routines, lateUpdate, onGUI; onDisable, onDestroy when it goes.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    SceneObject& object() const { return *object_; }
+    Transform& transform() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    bool isActiveAndEnabled() const;
+
+    // Runs `step` once per frame, after the updates, until it returns true. The routine
+    // belongs to this component's object: deactivating or destroying it drops the routine.
+    RoutineHandle startRoutine(std::function<bool()> step);
+    void stopRoutine(RoutineHandle handle);
+
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate(float /*dt*/) {}
+    virtual void update(float /*dt*/) {}
+    virtual void lateUpdate(float /*dt*/) {}
+    virtual void onGUI() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onApplicationPause(bool /*paused*/) {}
+    virtual void onApplicationQuit() {}
+
+    virtual void onTriggerEnter2D(Collider2D& /*other*/) {}
+    virtual void onTriggerStay2D(Collider2D& /*other*/) {}
+    virtual void onTriggerExit2D(Collider2D& /*other*/) {}
+    virtual void onCollisionEnter2D(const Collision2D& /*collision*/) {}
+    virtual void onCollisionExit2D(const Collision2D& /*collision*/) {}
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false; // onEnable ran without a matching onDisable
+    bool destroyRequested_ = false;
+    bool startQueued_ = false;
+};
+
+} // namespace engine

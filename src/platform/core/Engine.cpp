@@ -1,0 +1,309 @@
+#include "platform/core/Engine.h"
+
+#include "platform/core/Log.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+Engine* currentEngine = nullptr;
+} // namespace
+
+Engine::Engine(EngineConfig config) : config_(config), random_(config.seed) { currentEngine = this; }
+
+Engine::~Engine() {
+    // Objects go first so their components may still reach the systems while they go.
+    while (!roots_.empty()) roots_.pop_back();
+    components_.clear();
+    systems_.clear();
+    if (currentEngine == this) currentEngine = nullptr;
+}
+
+Engine& Engine::current() { return *currentEngine; }
+
+bool Engine::exists() { return currentEngine != nullptr; }
+
+std::vector<std::unique_ptr<SceneObject>>& Engine::siblingsOf(SceneObject& o) {
+    return o.parent_ ? o.parent_->children_ : roots_;
+}
+
+SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
+    auto obj = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& ref = *obj;
+    ref.parent_ = parent;
+    siblingsOf(ref).push_back(std::move(obj));
+    if (!isBuilding()) syncActive(ref, parent ? parent->activeInHierarchy_ : true);
+    return ref;
+}
+
+void Engine::endBuild(SceneObject& root) {
+    if (building_ > 0) --building_;
+    if (isBuilding()) return;
+    syncActive(root, root.parent_ ? root.parent_->activeInHierarchy_ : true);
+}
+
+void Engine::registerComponent(Component& c) {
+    components_.push_back(&c);
+    if (isBuilding() || !c.object_->activeInHierarchy_) return;
+    c.awoken_ = true;
+    c.awake();
+    if (c.enabled_ && c.object_->activeInHierarchy_) enableComponent(c);
+}
+
+void Engine::enableComponent(Component& c) {
+    if (c.enabledCalled_ || c.destroyRequested_) return;
+    c.enabledCalled_ = true;
+    if (!c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        unstarted_.push_back(&c);
+    }
+    c.onEnable();
+}
+
+void Engine::disableComponent(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    c.onDisable();
+}
+
+void Engine::syncActive(SceneObject& o, bool parentActive) {
+    bool desired = parentActive && o.activeSelf_;
+    if (desired == o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = desired;
+    if (desired) {
+        for (std::size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i) {
+            Component& c = *o.components_[i];
+            if (c.destroyRequested_) continue;
+            if (!c.awoken_) {
+                c.awoken_ = true;
+                c.awake();
+            }
+            if (c.enabled_ && o.activeInHierarchy_) enableComponent(c);
+        }
+    } else {
+        for (std::size_t i = 0; i < o.components_.size(); ++i) disableComponent(*o.components_[i]);
+        dropRoutinesOf(o);
+    }
+    for (std::size_t i = 0; i < o.children_.size(); ++i) syncActive(*o.children_[i], o.activeInHierarchy_);
+}
+
+void Engine::destroy(SceneObject& object) {
+    if (object.destroyRequested_) return;
+    object.destroyRequested_ = true;
+    pendingObjectDestroys_.push_back(&object);
+}
+
+void Engine::destroy(Component& component) {
+    if (component.destroyRequested_) return;
+    component.destroyRequested_ = true;
+    pendingComponentDestroys_.push_back(&component);
+}
+
+SceneObject* Engine::findByPath(std::string_view path) const {
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (auto& r : roots_) {
+        if (r->name != first || r->destroyRequested_) continue;
+        if (slash == std::string_view::npos) return r.get();
+        if (SceneObject* o = r->find(path.substr(slash + 1))) return o;
+    }
+    return nullptr;
+}
+
+namespace {
+bool visitObjects(const SceneObject& o, const std::function<bool(const SceneObject&)>& visit) {
+    if (!visit(o)) return false;
+    for (auto& c : o.children())
+        if (!visitObjects(*c, visit)) return false;
+    return true;
+}
+} // namespace
+
+SceneObject* Engine::findByPathSuffix(std::string_view suffix) const {
+    const SceneObject* found = nullptr;
+    for (auto& r : roots_) {
+        visitObjects(*r, [&](const SceneObject& o) {
+            if (!o.activeInHierarchy() || o.destroyRequested()) return true;
+            std::string p = o.path();
+            bool match = p == suffix || (p.size() > suffix.size() && p.ends_with(suffix) &&
+                                         p[p.size() - suffix.size() - 1] == '/');
+            if (match) found = &o;
+            return !match;
+        });
+        if (found) break;
+    }
+    return const_cast<SceneObject*>(found);
+}
+
+void Engine::forEachObject(const std::function<void(SceneObject&)>& visit) const {
+    for (auto& r : roots_)
+        visitObjects(*r, [&](const SceneObject& o) {
+            visit(const_cast<SceneObject&>(o));
+            return true;
+        });
+}
+
+LocalDateTime Engine::localNow() const {
+    return LocalDateTime::fromEpochSeconds(config_.localStart.toEpochSeconds() +
+                                           static_cast<std::int64_t>(realTime_));
+}
+
+RoutineHandle Engine::startRoutine(Component& host, std::function<bool()> step) {
+    if (!host.object_->activeInHierarchy_ || host.destroyRequested_) {
+        Log::error("routine not started: its host object \"" + host.object_->name + "\" is inactive");
+        return {};
+    }
+    std::uint64_t id = nextRoutineId_++;
+    routines_.push_back({id, &host, host.object_, std::move(step)});
+    return {id};
+}
+
+void Engine::stopRoutine(RoutineHandle handle) {
+    for (auto& r : routines_)
+        if (r.id == handle.id) r.dead = true;
+}
+
+void Engine::dropRoutinesOf(const SceneObject& o) {
+    for (auto& r : routines_)
+        if (r.hostObject == &o) r.dead = true;
+}
+
+void Engine::runRoutines() {
+    // Routines started during this phase wait for the next frame.
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (routines_[i].dead) continue;
+        auto step = std::move(routines_[i].step);
+        bool done = step();
+        if (done) routines_[i].dead = true;
+        else routines_[i].step = std::move(step);
+    }
+    std::erase_if(routines_, [](const Routine& r) { return r.dead; });
+}
+
+void Engine::runStarts() {
+    if (unstarted_.empty()) return;
+    std::vector<Component*> waiting;
+    for (std::size_t i = 0; i < unstarted_.size(); ++i) {
+        Component* c = unstarted_[i];
+        if (c->destroyRequested_) continue;
+        if (c->enabledCalled_ && c->isActiveAndEnabled()) {
+            c->startQueued_ = false;
+            c->started_ = true;
+            c->start();
+        } else if (!c->started_) {
+            waiting.push_back(c);
+        }
+    }
+    unstarted_ = std::move(waiting);
+}
+
+template <class F>
+void Engine::forActiveComponents(F&& f) {
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->enabledCalled_ && !c->destroyRequested_) f(*c);
+    }
+}
+
+void Engine::runFrame(float unscaledDelta) {
+    unscaledDeltaTime_ = unscaledDelta;
+    realTime_ += unscaledDelta;
+    deltaTime_ = std::min(unscaledDelta, MaximumDeltaTime) * timeScale_;
+    time_ += deltaTime_;
+
+    for (auto& s : systems_) s.system->beginFrame(*this);
+    runStarts();
+
+    accumulator_ += deltaTime_;
+    // A hair of tolerance so 1/60 s frames land on the 0.02 s grid without drifting a step.
+    while (accumulator_ + 1e-9 >= FixedDeltaTime) {
+        accumulator_ = std::max(0.0, accumulator_ - FixedDeltaTime);
+        fixedTime_ += FixedDeltaTime;
+        inFixedStep_ = true;
+        runStarts();
+        forActiveComponents([](Component& c) { c.fixedUpdate(FixedDeltaTime); });
+        for (auto& s : systems_) s.system->physicsStep(*this, FixedDeltaTime);
+        inFixedStep_ = false;
+    }
+
+    runStarts();
+    const float dt = deltaTime_;
+    forActiveComponents([dt](Component& c) { c.update(dt); });
+    runRoutines();
+    forActiveComponents([dt](Component& c) { c.lateUpdate(dt); });
+    for (auto& s : systems_) s.system->render(*this);
+    forActiveComponents([](Component& c) { c.onGUI(); });
+    for (auto& s : systems_) s.system->endFrame(*this);
+    flushDestroys();
+    ++frameCount_;
+}
+
+void Engine::notifyApplicationPause(bool paused) {
+    forActiveComponents([paused](Component& c) { c.onApplicationPause(paused); });
+}
+
+void Engine::notifyApplicationQuit() {
+    if (quitNotified_) return;
+    quitNotified_ = true;
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->enabledCalled_ && !c->destroyRequested_) c->onApplicationQuit();
+    }
+}
+
+void Engine::destroyNow(SceneObject& o) {
+    syncActive(o, false);
+    std::function<void(SceneObject&)> doom = [&](SceneObject& x) {
+        x.destroyRequested_ = true;
+        for (auto& c : x.components_) {
+            if (!c->destroyRequested_) {
+                c->destroyRequested_ = true;
+                if (c->awoken_) c->onDestroy();
+            }
+        }
+        for (std::size_t i = 0; i < x.children_.size(); ++i) doom(*x.children_[i]);
+    };
+    doom(o);
+}
+
+void Engine::flushDestroys() {
+    while (!pendingObjectDestroys_.empty() || !pendingComponentDestroys_.empty()) {
+        auto comps = std::move(pendingComponentDestroys_);
+        pendingComponentDestroys_.clear();
+        for (Component* c : comps) {
+            disableComponent(*c);
+            if (c->awoken_) c->onDestroy();
+            for (auto& r : routines_)
+                if (r.host == c) r.dead = true;
+        }
+        auto objs = std::move(pendingObjectDestroys_);
+        pendingObjectDestroys_.clear();
+        std::vector<Ref<SceneObject>> doomed;
+        for (SceneObject* o : objs) doomed.emplace_back(o);
+        for (auto& ref : doomed)
+            if (SceneObject* o = ref.get()) {
+                // Hooks of an earlier object may have destroyed this one's ancestor already.
+                destroyNow(*o);
+            }
+        std::erase_if(components_, [](Component* c) { return c->destroyRequested_; });
+        std::erase_if(unstarted_, [](Component* c) { return c->destroyRequested_; });
+        for (auto& r : routines_)
+            if (r.host->destroyRequested_) r.dead = true;
+        std::erase_if(routines_, [](const Routine& r) { return r.dead; });
+        for (Component* c : comps) {
+            auto& list = c->object_->components_;
+            std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        }
+        for (auto& ref : doomed)
+            if (SceneObject* o = ref.get()) {
+                auto& sib = siblingsOf(*o);
+                std::erase_if(sib, [o](const std::unique_ptr<SceneObject>& p) { return p.get() == o; });
+            }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,187 @@
+#pragma once
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/EngineSystem.h"
+#include "platform/core/LayerNames.h"
+#include "platform/core/LocalDateTime.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneObject.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace engine {
+
+enum class RuntimePlatform { LinuxPlayer, Android, IPhonePlayer, Editor };
+
+struct EngineConfig {
+    int screenWidth = 1080;
+    int screenHeight = 2400;
+    RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+    bool developmentBuild = false;
+    std::uint64_t seed = 1;
+    // Start of the local clock; headless runs pass a fixed moment so they stay reproducible.
+    LocalDateTime localStart{2026, 1, 1, 12, 0, 0};
+};
+
+// The scene, the frame loop and the engine's clocks. One frame: beginFrame of the systems
+// (input), start of new components, zero or more fixed physics steps (fixedUpdate, then
+// the physics system and its callbacks), update, the per-frame routines, lateUpdate,
+// render, onGUI, endFrame, then the deferred destroys.
+class Engine {
+public:
+    static constexpr float FixedDeltaTime = 0.02f;
+    // The most game time one frame may advance; a long stall is not made up beyond this.
+    static constexpr float MaximumDeltaTime = 0.333f;
+
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this process (one at a time); game code reads time through it.
+    static Engine& current();
+    static bool exists();
+
+    // --- objects
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // Deferred to the end of the frame; weak references then read null.
+    void destroy(SceneObject& object);
+    void destroy(Component& component);
+    const std::vector<std::unique_ptr<SceneObject>>& rootObjects() const { return roots_; }
+    // Exact path from a root object, names joined by "/".
+    SceneObject* findByPath(std::string_view path) const;
+    // The first active object in hierarchy order whose path ends with `suffix` (at a name
+    // boundary): how scripted clicks name their target.
+    SceneObject* findByPathSuffix(std::string_view suffix) const;
+    // Visits every object in hierarchy order (depth first).
+    void forEachObject(const std::function<void(SceneObject&)>& visit) const;
+
+    // While building (templates), new objects and components get no hooks; endBuild runs
+    // awake and onEnable over the finished tree in tree order.
+    void beginBuild() { ++building_; }
+    void endBuild(SceneObject& root);
+
+    ComponentRegistry& registry() { return registry_; }
+    LayerNames& layers() { return layers_; }
+    const LayerNames& layers() const { return layers_; }
+
+    // --- systems
+    template <class T, class... Args>
+    T& addSystem(Args&&... args) {
+        auto s = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *s;
+        systems_.push_back({std::type_index(typeid(T)), std::move(s)});
+        return ref;
+    }
+    template <class T>
+    T* system() const {
+        for (auto& e : systems_)
+            if (auto* t = dynamic_cast<T*>(e.system.get())) return t;
+        return nullptr;
+    }
+
+    // --- frame loop
+    // Runs one frame that lasted `unscaledDelta` seconds of real time.
+    void runFrame(float unscaledDelta);
+
+    // --- time
+    float time() const { return static_cast<float>(time_); }
+    float deltaTime() const { return inFixedStep_ ? FixedDeltaTime * timeScale_ : deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    float fixedDeltaTime() const { return FixedDeltaTime; }
+    float fixedTime() const { return static_cast<float>(fixedTime_); }
+    float realtimeSinceStartup() const { return static_cast<float>(realTime_); }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    // Index of the current frame; frames count from 0.
+    int frameCount() const { return frameCount_; }
+    // Fraction of a physics step that has passed since the last one (render interpolation).
+    float fixedStepAlpha() const { return static_cast<float>(accumulator_ / FixedDeltaTime); }
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    // The local clock: the configured start moment plus the real time that has passed.
+    LocalDateTime localNow() const;
+
+    // --- device
+    int screenWidth() const { return config_.screenWidth; }
+    int screenHeight() const { return config_.screenHeight; }
+    void setScreenSize(int w, int h) { config_.screenWidth = w; config_.screenHeight = h; }
+    RuntimePlatform platform() const { return config_.platform; }
+    bool isDevelopmentBuild() const { return config_.developmentBuild; }
+    Random& random() { return random_; }
+
+    // --- application
+    // The application went to the background (true) or came back (false).
+    void notifyApplicationPause(bool paused);
+    // Asks the application to end after this frame.
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // The application is ending: every active component hears onApplicationQuit once.
+    void notifyApplicationQuit();
+
+    // --- routines (used by Component::startRoutine)
+    RoutineHandle startRoutine(Component& host, std::function<bool()> step);
+    void stopRoutine(RoutineHandle handle);
+    std::size_t routineCount() const { return routines_.size(); }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+    // The list an object sits in: its parent's children or the root objects.
+    std::vector<std::unique_ptr<SceneObject>>& siblingsOf(SceneObject& o);
+
+    void registerComponent(Component& c);
+    void syncActive(SceneObject& o, bool parentActive);
+    void enableComponent(Component& c);
+    void disableComponent(Component& c);
+    void runStarts();
+    template <class F>
+    void forActiveComponents(F&& f);
+    void runRoutines();
+    void flushDestroys();
+    void destroyNow(SceneObject& o);
+    void dropRoutinesOf(const SceneObject& o);
+    bool isBuilding() const { return building_ > 0; }
+
+    struct SystemEntry {
+        std::type_index type;
+        std::unique_ptr<EngineSystem> system;
+    };
+    struct Routine {
+        std::uint64_t id;
+        Component* host;
+        SceneObject* hostObject;
+        std::function<bool()> step;
+        bool dead = false;
+    };
+
+    EngineConfig config_;
+    ComponentRegistry registry_;
+    LayerNames layers_;
+    Random random_;
+    std::vector<SystemEntry> systems_;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::vector<Component*> components_; // every live component, in creation order
+    std::vector<Component*> unstarted_;
+    std::vector<SceneObject*> pendingObjectDestroys_;
+    std::vector<Component*> pendingComponentDestroys_;
+    std::vector<Routine> routines_;
+    std::uint64_t nextRoutineId_ = 1;
+    int building_ = 0;
+
+    double time_ = 0, fixedTime_ = 0, realTime_ = 0, accumulator_ = 0;
+    float deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
+    int frameCount_ = 0;
+    int targetFrameRate_ = -1;
+    bool inFixedStep_ = false;
+    bool quitRequested_ = false;
+    bool quitNotified_ = false;
+};
+
+} // namespace engine
