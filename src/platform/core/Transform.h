@@ -50,6 +50,9 @@ public:
 
     // Set whenever this transform or an ancestor moves; the physics sync clears it.
     bool hasChanged = true;
+    // Where the renderer draws this object relative to its transform: physics sets it to
+    // the body's pose interpolated between the last two steps, minus the stepped pose.
+    Vec3 renderOffset{};
 
 private:
     void markChanged();
