@@ -233,6 +233,7 @@ void Engine::runFrame(float unscaledDelta) {
     const float dt = deltaTime_;
     forActiveComponents([dt](Component& c) { c.update(dt); });
     runRoutines();
+    for (auto& s : systems_) s.system->perFrame(*this);
     forActiveComponents([dt](Component& c) { c.lateUpdate(dt); });
     for (auto& s : systems_) s.system->render(*this);
     forActiveComponents([](Component& c) { c.onGUI(); });

@@ -30,7 +30,8 @@ struct EngineConfig {
 
 // The scene, the frame loop and the engine's clocks. One frame: beginFrame of the systems
 // (input), start of new components, zero or more fixed physics steps (fixedUpdate, then
-// the physics system and its callbacks), update, the per-frame routines, lateUpdate,
+// the physics system and its callbacks), update, the per-frame routines and the systems'
+// perFrame, lateUpdate,
 // render, onGUI, endFrame, then the deferred destroys.
 class Engine {
 public:

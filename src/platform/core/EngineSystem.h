@@ -14,6 +14,8 @@ public:
     virtual void beginFrame(Engine&) {}
     // After every component's fixedUpdate of one physics step.
     virtual void physicsStep(Engine&, float /*dt*/) {}
+    // With the per-frame routines, after update (asset completions, tweens).
+    virtual void perFrame(Engine&) {}
     // After lateUpdate: draw the frame.
     virtual void render(Engine&) {}
     // After onGUI: present, capture, flush.
