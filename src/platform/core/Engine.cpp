@@ -40,7 +40,25 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
 void Engine::endBuild(SceneObject& root) {
     if (building_ > 0) --building_;
     if (isBuilding()) return;
-    syncActive(root, root.parent_ ? root.parent_->activeInHierarchy_ : true);
+    activateBuilt(root, root.parent_ ? root.parent_->activeInHierarchy_ : true);
+}
+
+void Engine::activateBuilt(SceneObject& o, bool parentActive) {
+    bool desired = parentActive && o.activeSelf_;
+    if (desired != o.activeInHierarchy_) {
+        syncActive(o, parentActive);
+        return;
+    }
+    if (!desired) return;
+    // Already active: only what the build added still needs its hooks.
+    for (std::size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i) {
+        Component& c = *o.components_[i];
+        if (c.awoken_ || c.destroyRequested_) continue;
+        c.awoken_ = true;
+        c.awake();
+        if (c.enabled_ && o.activeInHierarchy_) enableComponent(c);
+    }
+    for (std::size_t i = 0; i < o.children_.size(); ++i) activateBuilt(*o.children_[i], o.activeInHierarchy_);
 }
 
 void Engine::registerComponent(Component& c) {

@@ -139,6 +139,7 @@ private:
 
     void registerComponent(Component& c);
     void syncActive(SceneObject& o, bool parentActive);
+    void activateBuilt(SceneObject& o, bool parentActive);
     void enableComponent(Component& c);
     void disableComponent(Component& c);
     void runStarts();

@@ -1,0 +1,40 @@
+#include "app/Harness.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/Touchscreen.h"
+
+namespace hopspire::app {
+
+Harness::Harness(engine::Engine& engine, engine::Touchscreen& touch, InputScript script, Locator locate)
+    : engine_(engine), touch_(touch), script_(std::move(script)), locate_(std::move(locate)) {}
+
+void Harness::applyFrame(int frame) {
+    using Kind = ScriptAction::Kind;
+    for (const ScriptAction* a : script_.actionsAt(frame)) {
+        switch (a->kind) {
+        case Kind::TouchDown: touch_.press(a->position); break;
+        case Kind::TouchMove: touch_.move(a->position); break;
+        case Kind::TouchUp: touch_.release(); break;
+        case Kind::Click: click(*a); break;
+        case Kind::AppPause: engine_.notifyApplicationPause(true); break;
+        case Kind::AppResume: engine_.notifyApplicationPause(false); break;
+        case Kind::AppQuit: engine_.quit(); break;
+        }
+    }
+}
+
+void Harness::click(const ScriptAction& a) {
+    engine::SceneObject* target = engine_.findByPathSuffix(a.target);
+    std::optional<engine::Vec2> at = target && locate_ ? locate_(*target) : std::nullopt;
+    if (!target || !at) {
+        engine::Log::error("input line " + std::to_string(a.line) + ": frame " + std::to_string(a.frame) +
+                           ": no active object \"" + a.target + "\" to click" +
+                           (target ? " (it is not on the screen)" : ""));
+        return;
+    }
+    touch_.press(*at);
+    touch_.release();
+}
+
+} // namespace hopspire::app

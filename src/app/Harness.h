@@ -1,0 +1,37 @@
+#pragma once
+#include "app/InputScript.h"
+
+#include <functional>
+#include <optional>
+
+namespace engine {
+class Engine;
+class SceneObject;
+class Touchscreen;
+} // namespace engine
+
+namespace hopspire::app {
+
+// Feeds a scripted input into the engine at the start of each frame, the way a player's
+// finger would: touches go to the touch screen, clicks press and release at the centre of
+// the named object, app actions become pause, resume and quit notifications.
+class Harness {
+public:
+    // Where on the screen an object is, in pixels; nothing when it cannot be clicked.
+    using Locator = std::function<std::optional<engine::Vec2>(engine::SceneObject&)>;
+
+    Harness(engine::Engine& engine, engine::Touchscreen& touch, InputScript script, Locator locate);
+
+    // Applies the actions of the frame that is about to run.
+    void applyFrame(int frame);
+
+private:
+    void click(const ScriptAction& a);
+
+    engine::Engine& engine_;
+    engine::Touchscreen& touch_;
+    InputScript script_;
+    Locator locate_;
+};
+
+} // namespace hopspire::app

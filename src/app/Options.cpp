@@ -1,0 +1,70 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+#include <regex>
+
+namespace hopspire::app {
+
+std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+    CLI::App cli{"hopspire: a charge-jump climbing game"};
+    std::string now, screen;
+    cli.add_flag("--headless", o.headless, "Run without a window or audio device, at fixed 1/60 s frames");
+    cli.add_option("--frames", o.frames, "Run this many frames, then quit the normal way (saves)")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--input", o.inputFile, "Scripted input: JSON Lines, one action per line")->check(CLI::ExistingFile);
+    cli.add_option("--state", o.stateFile, "Write a JSON snapshot of the game state here at exit");
+    cli.add_option("--data-dir", o.dataDir, "Folder of the save database (default $XDG_DATA_HOME/hopspire)");
+    cli.add_option("--log", o.logFile, "Write the debug log (info and error lines) to this file");
+    cli.add_option("--seed", o.seed, "Seed of the game's random numbers");
+    cli.add_option("--now", now, "Local clock of a headless run at its start, YYYY-MM-DDTHH:MM:SS");
+    cli.add_option("--screen", screen, "Screen size of a headless run in pixels, WxH (default 1080x2400)");
+    cli.add_option("--assets", o.assetsDir, "Folder of the game's assets (default: found beside the binary)")
+        ->check(CLI::ExistingDirectory);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    if (!now.empty()) {
+        auto t = engine::LocalDateTime::parse(now);
+        if (!t) {
+            std::cerr << "--now: \"" << now << "\" is not a moment of the form YYYY-MM-DDTHH:MM:SS\n";
+            return 2;
+        }
+        o.now = *t;
+        o.nowGiven = true;
+    }
+    if (!screen.empty()) {
+        static const std::regex size(R"(([1-9][0-9]{1,4})x([1-9][0-9]{1,4}))");
+        std::smatch m;
+        if (!std::regex_match(screen, m, size)) {
+            std::cerr << "--screen: \"" << screen << "\" is not a size of the form WxH, e.g. 1080x2400\n";
+            return 2;
+        }
+        o.screenWidth = std::stoi(m[1]);
+        o.screenHeight = std::stoi(m[2]);
+    }
+    if (o.headless && !o.frames) {
+        std::cerr << "--headless needs --frames N (how many frames to run)\n";
+        return 2;
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path findAssets(const char* argv0) {
+    namespace fs = std::filesystem;
+    if (const char* env = std::getenv("HOPSPIRE_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec && argv0) exe = fs::absolute(argv0, ec);
+    for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (fs::exists(dir / "assets" / "catalog.json")) return dir / "assets";
+        if (dir == dir.root_path()) break;
+    }
+    return fs::current_path(ec) / "assets";
+}
+
+} // namespace hopspire::app

@@ -1,0 +1,35 @@
+#pragma once
+#include "platform/core/LocalDateTime.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace hopspire::app {
+
+// What the command line asked for.
+struct Options {
+    bool headless = false;
+    std::optional<int> frames;
+    std::filesystem::path inputFile;
+    std::filesystem::path stateFile;
+    std::filesystem::path dataDir;
+    std::filesystem::path logFile;
+    std::filesystem::path assetsDir;
+    std::uint64_t seed = 1;
+    engine::LocalDateTime now{2026, 1, 1, 12, 0, 0};
+    bool nowGiven = false;
+    int screenWidth = 1080;
+    int screenHeight = 2400;
+};
+
+// Parses argv. Returns the exit code to leave with (0 for --help) when the program should
+// not run, with the message already printed.
+std::optional<int> parseOptions(int argc, char** argv, Options& out);
+
+// Where the assets are: HOPSPIRE_ASSETS, else the nearest assets/ folder above the binary
+// (the source tree for a build in build/<preset>), else ./assets.
+std::filesystem::path findAssets(const char* argv0);
+
+} // namespace hopspire::app
