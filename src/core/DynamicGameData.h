@@ -1,0 +1,17 @@
+#pragma once
+#include "platform/core/Ref.h"
+#include "platform/core/SceneObject.h"
+
+namespace hopspire {
+
+// Run-time flags shared across the game; never saved.
+struct DynamicGameData {
+    // The frog unit's object, set when the play scene is entered.
+    static inline engine::Ref<engine::SceneObject> frog;
+    // While true the charge-jump controller ignores input (lift ride, rewarded video).
+    static inline bool StopPlayerInput = false;
+    // While true no long-fall tip is raised.
+    static inline bool InLiftArea = false;
+};
+
+} // namespace hopspire

@@ -1,0 +1,35 @@
+#pragma once
+
+namespace hopspire {
+
+class Root;
+class DataMgr;
+class GameMgr;
+class EventMgr;
+class SceneMgr;
+class UnitMgr;
+class AudioMgr;
+class ResMgr;
+class PlatMgr;
+class SDKMgr;
+class UIMgr;
+class TimerComponent;
+
+// The registry every part of the game reaches the managers through. Filled once at
+// start-up and never cleared.
+struct Game {
+    static inline Root* root = nullptr;
+    static inline DataMgr* dataMgr = nullptr;
+    static inline GameMgr* gameMgr = nullptr;
+    static inline EventMgr* evnetMgr = nullptr;
+    static inline SceneMgr* sceneMgr = nullptr;
+    static inline UnitMgr* unitMgr = nullptr;
+    static inline AudioMgr* audioMgr = nullptr;
+    static inline ResMgr* resMgr = nullptr;
+    static inline PlatMgr* platMgr = nullptr;
+    static inline SDKMgr* sdkMgr = nullptr;
+    static inline UIMgr* uiMgr = nullptr;
+    static inline TimerComponent* timer = nullptr;
+};
+
+} // namespace hopspire
