@@ -1,0 +1,81 @@
+#pragma once
+#include "platform/core/EngineSystem.h"
+#include "platform/core/Vec.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class ComponentRegistry;
+class Engine;
+class Image;
+class SdlRenderer;
+class Window;
+
+// Draws the world through the main camera, then the screen passes of the RenderContext,
+// and takes the requested screenshots. In a window every frame is drawn and presented;
+// headless only the frames with a screenshot request are drawn, so long runs stay fast.
+class RenderSystem : public EngineSystem {
+public:
+    // Headless when `window` is null. The renderer is the window's (createForWindow) or a
+    // software one of the engine's screen size (createHeadless).
+    explicit RenderSystem(std::unique_ptr<SdlRenderer> renderer, Window* window = nullptr);
+    ~RenderSystem() override;
+
+    // Maps a sprite address to an image file; the app wires the asset catalog in here.
+    // Without one (or when it knows nothing), an address that names an existing file is used
+    // as it is.
+    using SpriteResolver = std::function<std::optional<std::string>(std::string_view address)>;
+    void setSpriteResolver(SpriteResolver resolver);
+
+    // Writes the game screen of frame `frame` (frames count from 0) to `path`. Repeatable.
+    void requestScreenshot(int frame, std::filesystem::path path);
+
+    // The decoded image of a sprite address (cached); null with one error line per address.
+    std::shared_ptr<Image> sprite(std::string_view address);
+
+    SdlRenderer& renderer() { return *renderer_; }
+    bool headless() const { return window_ == nullptr; }
+    // Whether the current frame is being drawn (set in render()).
+    bool drawingThisFrame() const { return drawing_; }
+
+    // Pixels per world unit and the world point at the screen centre of the last drawn frame.
+    float pixelsPerUnit() const { return pixelsPerUnit_; }
+    Vec2 cameraCenter() const { return cameraCenter_; }
+    // World point -> game-screen pixel for the last drawn frame.
+    Vec2 worldToScreen(Vec2 world) const;
+
+    void render(Engine& engine) override;
+    void endFrame(Engine& engine) override;
+
+private:
+    void drawWorld(Engine& engine, Camera* camera);
+
+    struct Shot {
+        int frame;
+        std::filesystem::path path;
+    };
+    std::unique_ptr<SdlRenderer> renderer_;
+    Window* window_ = nullptr;
+    SpriteResolver resolver_;
+    std::vector<Shot> shots_;
+    std::map<std::string, std::shared_ptr<Image>, std::less<>> sprites_;
+    bool drawing_ = false;
+    int lastFrame_ = -1;
+    float pixelsPerUnit_ = 1;
+    Vec2 cameraCenter_{};
+    int screenW_ = 0, screenH_ = 0;
+};
+
+// Registers SpriteRenderer, Camera, CameraBrain and VirtualCamera with the templates.
+void registerRenderComponents(ComponentRegistry& registry);
+
+} // namespace engine

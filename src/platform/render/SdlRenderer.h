@@ -1,0 +1,103 @@
+#pragma once
+#include "platform/render/Renderer.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+// The Renderer on SDL: an accelerated (vsync) SDL_Renderer into a window, or the software
+// renderer onto a memory surface when headless (no window, no display needed).
+// Images are decoded once per file; SVGs are rasterised again for every pixel size they are
+// drawn at, so sprites stay crisp at any camera size. Text goes through SDL_ttf.
+class SdlRenderer : public Renderer {
+public:
+    // Software renderer onto a w x h surface; null with an error line when SDL refuses.
+    static std::unique_ptr<SdlRenderer> createHeadless(int width, int height);
+    // Renderer of a window: accelerated with vsync where available, software otherwise.
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, bool vsync = true);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    bool headless() const { return surface_ != nullptr; }
+
+    // The game screen inside the output, in output pixels (the letterboxed viewport in a
+    // window). Drawing coordinates are relative to it and width()/height() are its size.
+    void setViewport(int x, int y, int w, int h);
+
+    int width() const override { return viewW_; }
+    int height() const override { return viewH_; }
+
+    std::shared_ptr<Image> loadImage(const std::string& file) override;
+    void clear(Color color) override;
+    void fillRect(const RectF& rect, Color color) override;
+    void drawImage(const Image& image, const RectF& dst, Color tint, float rotationDegrees = 0,
+                   bool flipX = false, bool flipY = false) override;
+    void drawText(std::string_view utf8, const RectF& box, const TextStyle& style) override;
+    Vec2 measureText(std::string_view utf8, float fontSize, float wrapWidth) override;
+
+    // Writes the game screen of the current frame as a PNG; false with an error line.
+    bool writePng(const std::filesystem::path& path);
+    // Shows the frame (window mode; nothing headless).
+    void present();
+
+    // The headless target (null in a window): tests read its pixels.
+    SDL_Surface* surface() const { return surface_; }
+    SDL_Renderer* sdl() const { return renderer_; }
+
+    // Path of the font used for every text.
+    static constexpr const char* FontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+    struct Owner; // shared with the images so they never outlive the textures' renderer
+
+private:
+    SdlRenderer() = default;
+    bool initLibraries();
+
+    struct TextRun {
+        std::string text;
+        Color color;
+    };
+    struct TextLine {
+        std::vector<TextRun> runs;
+        int width = 0;
+    };
+    struct CachedText {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        std::uint64_t lastUsed = 0;
+    };
+
+    TTF_Font* font(int pixelSize);
+    std::vector<TextLine> layout(std::string_view utf8, int pixelSize, Color baseColor, bool richText,
+                                 float wrapWidth);
+    int textWidth(TTF_Font* f, const std::string& s);
+    CachedText* textTexture(const std::string& text, int pixelSize, Color color);
+    void evictText();
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr; // headless target
+    SDL_Window* window_ = nullptr;
+    int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0;
+    std::shared_ptr<Owner> owner_;
+    std::map<std::string, std::shared_ptr<Image>> images_;
+    std::map<int, TTF_Font*> fonts_;
+    std::map<std::tuple<std::string, int, std::uint32_t>, CachedText> texts_;
+    std::uint64_t frame_ = 0;
+    bool fontFailed_ = false;
+};
+
+} // namespace engine
