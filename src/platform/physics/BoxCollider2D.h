@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/physics/Collider2D.h"
+
+namespace engine {
+
+class BoxCollider2D : public Collider2D {
+public:
+    Vec2 size{1, 1};
+
+    static void describe(Fields<BoxCollider2D>& f) {
+        describeCommon(f);
+        f("size", &BoxCollider2D::size);
+    }
+
+protected:
+    void shapeParts(const ShapeFrame& frame, ShapeParts& out) const override;
+    void shapeKey(std::vector<float>& out) const override;
+};
+
+} // namespace engine

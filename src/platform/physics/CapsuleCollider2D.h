@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/physics/Collider2D.h"
+
+namespace engine {
+
+enum class CapsuleDirection2D { Vertical = 0, Horizontal = 1 };
+
+// A box with round ends along `direction`; one that is not longer than it is wide is a circle.
+class CapsuleCollider2D : public Collider2D {
+public:
+    Vec2 size{0.5f, 1};
+    CapsuleDirection2D direction = CapsuleDirection2D::Vertical;
+
+    static void describe(Fields<CapsuleCollider2D>& f) {
+        describeCommon(f);
+        f("size", &CapsuleCollider2D::size);
+        f("direction", &CapsuleCollider2D::direction);
+    }
+
+protected:
+    void shapeParts(const ShapeFrame& frame, ShapeParts& out) const override;
+    void shapeKey(std::vector<float>& out) const override;
+};
+
+} // namespace engine

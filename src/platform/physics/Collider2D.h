@@ -1,0 +1,85 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Vec.h"
+#include "platform/physics/Bounds2D.h"
+#include "platform/physics/ColliderShape.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class b2Body;
+class b2Fixture;
+
+namespace engine {
+
+class Physics2D;
+class Rigidbody2D;
+
+// Base of the 2D colliders. A collider joins the nearest Rigidbody2D on its object or an
+// ancestor; without one it is static. Fields may be changed at run time: the change reaches
+// the simulation before the next physics step.
+//
+// Trigger and contact callbacks go to every component of the collider's object (and of its
+// rigidbody's object when that is another one), enabled or not, as long as the object is
+// active: a disabled behaviour may want to switch itself on when something arrives.
+class Collider2D : public Component {
+public:
+    ~Collider2D() override;
+
+    bool isTrigger = false;
+    float friction = 0.4f;
+    float bounciness = 0.0f;
+    Vec2 offset{};
+
+    // The body this collider moves with, or null for a static collider.
+    Rigidbody2D* attachedRigidbody() const { return rigidbody_; }
+    // World-space box around the collider; empty (at the object's position) when not simulated.
+    Bounds2D bounds() const;
+    // Any current contact with a collider on one of these layers, as of the last physics step.
+    // Only solid contacts count, unless this collider is a trigger (then its overlaps count).
+    bool IsTouchingLayers(unsigned layerMask = ~0u) const;
+    bool IsTouching(const Collider2D& other) const;
+    bool compareTag(std::string_view tag) const;
+    // Part of the simulation right now (enabled on an active object, with a physics system).
+    bool simulated() const { return !fixtures_.empty(); }
+
+    void onEnable() override;
+    void onDisable() override;
+
+protected:
+    // The primitives of this collider in the body frame.
+    virtual void shapeParts(const ShapeFrame& frame, ShapeParts& out) const = 0;
+    // Fields of subclasses that change the shape; the physics room rebuilds when they change.
+    virtual void shapeKey(std::vector<float>& out) const = 0;
+
+    template <class T>
+    static void describeCommon(Fields<T>& f) {
+        f("isTrigger", static_cast<bool T::*>(&T::isTrigger));
+        f("friction", static_cast<float T::*>(&T::friction));
+        f("bounciness", static_cast<float T::*>(&T::bounciness));
+        f("offset", static_cast<Vec2 T::*>(&T::offset));
+    }
+
+private:
+    friend class Physics2D;
+    struct Touch {
+        Collider2D* other;
+        bool trigger;
+    };
+
+    Physics2D* physics_ = nullptr;
+    std::uint64_t id_ = 0;
+    b2Body* body_ = nullptr;   // the body the fixtures live in
+    bool ownsBody_ = false;    // a static body made just for this collider
+    Rigidbody2D* rigidbody_ = nullptr;
+    std::vector<b2Fixture*> fixtures_;
+    ShapeParts built_;
+    std::vector<float> builtKey_;
+    bool builtTrigger_ = false;
+    float builtFriction_ = 0, builtBounciness_ = 0;
+    std::vector<Touch> touching_;
+};
+
+} // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Vec.h"
+
+#include <optional>
+
+class b2Body;
+
+namespace engine {
+
+class Physics2D;
+
+enum class RigidbodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
+enum class ForceMode2D { Force = 0, Impulse = 1 };
+
+// A simulated body. Colliders on this object and on descendants without a nearer body form
+// its shape. Settings may be changed at run time; they reach Box2D before the next step.
+// Moving the transform by code teleports the body (and everything parented under a moved
+// transform follows it); otherwise the simulation writes its pose back after each step.
+class Rigidbody2D : public Component {
+public:
+    ~Rigidbody2D() override;
+
+    RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
+    float mass = 1;
+    float gravityScale = 1;
+    bool freezeRotation = false;
+    float linearDrag = 0;
+    float angularDrag = 0.05f;
+    // Draw the body between its last two steps (Transform::renderOffset).
+    bool interpolate = false;
+
+    static void describe(Fields<Rigidbody2D>& f) {
+        f("bodyType", &Rigidbody2D::bodyType);
+        f("mass", &Rigidbody2D::mass);
+        f("gravityScale", &Rigidbody2D::gravityScale);
+        f("freezeRotation", &Rigidbody2D::freezeRotation);
+        f("linearDrag", &Rigidbody2D::linearDrag);
+        f("angularDrag", &Rigidbody2D::angularDrag);
+        f("interpolate", &Rigidbody2D::interpolate);
+    }
+
+    // World units per second. A body at rest on a support reads exactly 0.
+    Vec2 velocity() const;
+    void setVelocity(Vec2 v);
+    // Degrees per second, counter-clockwise.
+    float angularVelocity() const;
+    void setAngularVelocity(float degreesPerSecond);
+    void AddForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
+    // Moves the body to `position` during the next step, sweeping through what lies between
+    // (contacts see the motion), and leaves its velocity as it was.
+    void MovePosition(Vec2 position);
+    Vec2 position() const;
+    float rotation() const; // degrees
+    bool isAwake() const;
+    void wakeUp();
+    bool simulated() const { return body_ != nullptr; }
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class Physics2D;
+    struct Pose {
+        Vec2 position{};
+        float angle = 0;
+    };
+    struct Applied {
+        RigidbodyType2D bodyType;
+        float mass, gravityScale, linearDrag, angularDrag;
+        bool freezeRotation;
+        bool operator==(const Applied&) const = default;
+    };
+
+    Physics2D* physics_ = nullptr;
+    b2Body* body_ = nullptr;
+    Applied applied_{};
+    std::optional<Vec2> moveTarget_;
+    Vec2 pendingVelocity_{};
+    float pendingAngular_ = 0;
+    Pose prevPose_, currPose_;
+    bool offsetWritten_ = false;
+};
+
+} // namespace engine
