@@ -32,6 +32,8 @@ public:
     // Every graphic that would be drawn, in drawing order, with its space.
     void forEachDrawn(const std::function<void(Graphic&, const UiSpace&)>& visit) const;
 
+    ~Canvas() override { unregister(); }
+
     int screenOrder() const override { return sortingOrder; }
     void drawScreen(Renderer& renderer) override;
 

@@ -20,6 +20,7 @@ public:
     Canvas* canvas() const;
     int sortingOrder() const;
 
+    ~GraphicRaycaster() override;
     void onEnable() override;
     void onDisable() override;
 };
