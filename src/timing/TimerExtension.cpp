@@ -23,11 +23,13 @@ void TimerExtension::Begin(const std::shared_ptr<ITimer>& self, engine::Componen
         return;
     }
     if (self->Execute()) return;
-    // The first step has just run; the routine starts with the next frame, so a timer
-    // launched during a frame's updates is not stepped twice in that frame.
+    // The first step has just run. A timer launched during a frame's updates would be
+    // stepped again by that same frame's routines with nothing changed, so that one call is
+    // skipped; launched between frames, it is stepped by the coming frame as usual.
     const int launchFrame = Frame();
-    executer->startRoutine([timer = self, launchFrame] {
-        if (Frame() == launchFrame) return false;
+    const float launchRealtime = Now(true);
+    executer->startRoutine([timer = self, launchFrame, launchRealtime] {
+        if (Frame() == launchFrame && Now(true) == launchRealtime) return false;
         return timer->Execute();
     });
 }

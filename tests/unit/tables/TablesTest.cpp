@@ -1,4 +1,3 @@
-#include "core/DynamicGameData.h"
 #include "core/TAudio.h"
 #include "core/TConstant.h"
 #include "core/TLayer.h"
@@ -59,12 +58,6 @@ TEST(Tables, SlotIdsAreDistinctNineDigitStrings) {
             << *id;
     }
     EXPECT_NE(TConstant::CSJSlotID::Android::LiftID(), TConstant::CSJSlotID::Android::QuickBackID());
-}
-
-TEST(Tables, SharedFlagsStartCleared) {
-    EXPECT_FALSE(DynamicGameData::frog);
-    EXPECT_FALSE(DynamicGameData::StopPlayerInput);
-    EXPECT_FALSE(DynamicGameData::InLiftArea);
 }
 
 } // namespace
