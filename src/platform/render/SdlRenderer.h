@@ -54,8 +54,8 @@ public:
     // Shows the frame (window mode; nothing headless).
     void present();
 
-    // The headless target (null in a window): tests read its pixels.
-    SDL_Surface* surface() const { return surface_; }
+    // The headless target (null in a window), with every queued drawing applied.
+    SDL_Surface* surface();
     SDL_Renderer* sdl() const { return renderer_; }
 
     // Path of the font used for every text.

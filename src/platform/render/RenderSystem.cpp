@@ -1,0 +1,161 @@
+#include "platform/render/RenderSystem.h"
+
+#include "platform/assets/AssetLoader.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CameraBrain.h"
+#include "platform/render/RenderContext.h"
+#include "platform/render/SdlRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/VirtualCamera.h"
+#include "platform/render/Window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+RenderSystem::RenderSystem(std::unique_ptr<SdlRenderer> renderer, Window* window)
+    : renderer_(std::move(renderer)), window_(window) {}
+
+RenderSystem::~RenderSystem() {
+    for (const auto& s : shots_)
+        Log::error("screenshot of frame " + std::to_string(s.frame) + " (" + s.path.string() +
+                   ") was not taken: the run ended at frame " + std::to_string(lastFrame_));
+}
+
+void RenderSystem::setSpriteResolver(SpriteResolver resolver) {
+    resolver_ = std::move(resolver);
+    sprites_.clear();
+}
+
+void RenderSystem::requestScreenshot(int frame, std::filesystem::path path) {
+    if (frame < 0) {
+        Log::error("screenshot frame must be 0 or more, got " + std::to_string(frame));
+        return;
+    }
+    shots_.push_back({frame, std::move(path)});
+}
+
+std::shared_ptr<Image> RenderSystem::sprite(std::string_view address) {
+    if (address.empty()) return nullptr;
+    if (auto it = sprites_.find(address); it != sprites_.end()) return it->second;
+    std::optional<std::string> file;
+    if (resolver_) file = resolver_(address);
+    if (!file && Engine::exists())
+        if (auto* loader = Engine::current().system<AssetLoader>())
+            if (const CatalogEntry* e = loader->catalog().find(address)) file = e->file.string();
+    if (!file) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(std::filesystem::path(address), ec)) file = std::string(address);
+    }
+    std::shared_ptr<Image> img;
+    if (!file) Log::error("sprite \"" + std::string(address) + "\" is not in the catalog");
+    else img = renderer_->loadImage(*file);
+    // failures are remembered too, so a missing sprite costs one error line, not one per frame
+    sprites_.emplace(std::string(address), img);
+    return img;
+}
+
+Vec2 RenderSystem::worldToScreen(Vec2 world) const {
+    return {screenW_ * 0.5f + (world.x - cameraCenter_.x) * pixelsPerUnit_,
+            screenH_ * 0.5f - (world.y - cameraCenter_.y) * pixelsPerUnit_};
+}
+
+void RenderSystem::render(Engine& engine) {
+    lastFrame_ = engine.frameCount();
+    auto* context = engine.system<RenderContext>();
+    drawing_ = !headless() || std::any_of(shots_.begin(), shots_.end(),
+                                          [&](const Shot& s) { return s.frame == engine.frameCount(); });
+    if (!drawing_) {
+        if (context) context->renderer = nullptr;
+        return;
+    }
+    if (window_) {
+        Viewport vp = window_->viewport();
+        if (vp.w > 0 && vp.h > 0) {
+            renderer_->setViewport(vp.x, vp.y, vp.w, vp.h);
+            if (engine.screenWidth() != vp.w || engine.screenHeight() != vp.h) engine.setScreenSize(vp.w, vp.h);
+        }
+    }
+    screenW_ = renderer_->width();
+    screenH_ = renderer_->height();
+
+    Camera* camera = nullptr;
+    engine.forEachObject([&](SceneObject& o) {
+        if (!camera && o.activeInHierarchy())
+            if (auto* c = o.getComponent<Camera>(); c && c->enabled()) camera = c;
+    });
+    renderer_->clear(camera ? camera->backgroundColor : Color{0, 0, 0, 1});
+    if (camera) drawWorld(engine, camera);
+
+    if (context) {
+        context->renderer = renderer_.get();
+        for (ScreenPass* pass : context->orderedPasses()) pass->drawScreen(*renderer_);
+    }
+}
+
+void RenderSystem::drawWorld(Engine& engine, Camera* camera) {
+    if (camera->orthographicSize <= 0 || screenH_ <= 0) return;
+    pixelsPerUnit_ = screenH_ / (2 * camera->orthographicSize);
+    cameraCenter_ = camera->transform().position().xy();
+
+    struct Item {
+        int order;
+        SpriteRenderer* sprite;
+    };
+    std::vector<Item> items;
+    engine.forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (auto* s : o.getComponents<SpriteRenderer>())
+            if (s->enabled() && !s->sprite.empty() && s->color.a > 0) items.push_back({s->sortingOrder, s});
+    });
+    // equal orders keep hierarchy order
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+
+    for (const auto& item : items) {
+        SpriteRenderer& s = *item.sprite;
+        auto img = sprite(s.sprite);
+        if (!img) continue;
+        Vec2 size = s.size;
+        if (size.x <= 0 || size.y <= 0) {
+            float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100;
+            size = {img->naturalWidth() / ppu, img->naturalHeight() / ppu};
+        }
+        const Transform& t = s.transform();
+        Vec3 scale = t.lossyScale();
+        bool flipX = s.flipX != (scale.x < 0);
+        bool flipY = s.flipY != (scale.y < 0);
+        float w = size.x * std::fabs(scale.x) * pixelsPerUnit_;
+        float h = size.y * std::fabs(scale.y) * pixelsPerUnit_;
+        if (w < 0.01f || h < 0.01f) continue;
+        Vec2 c = worldToScreen(s.renderPosition().xy());
+        // world rotation is counter-clockwise with y up; the screen's is clockwise with y down
+        renderer_->drawImage(*img, {c.x - w * 0.5f, c.y - h * 0.5f, w, h}, s.color, -t.rotation(), flipX, flipY);
+    }
+}
+
+void RenderSystem::endFrame(Engine& engine) {
+    if (!drawing_) return;
+    const int frame = engine.frameCount();
+    for (auto it = shots_.begin(); it != shots_.end();) {
+        if (it->frame == frame) {
+            renderer_->writePng(it->path);
+            it = shots_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    renderer_->present();
+}
+
+void registerRenderComponents(ComponentRegistry& registry) {
+    registry.add<SpriteRenderer>("SpriteRenderer");
+    registry.add<Camera>("Camera");
+    registry.add<CameraBrain>("CameraBrain");
+    registry.add<VirtualCamera>("VirtualCamera");
+}
+
+} // namespace engine
