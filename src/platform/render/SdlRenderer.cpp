@@ -302,8 +302,9 @@ std::shared_ptr<Image> SdlRenderer::loadImage(const std::string& file) {
         SDL_RWops* rw = SDL_RWFromConstMem(img->svgData.data(), static_cast<int>(img->svgData.size()));
         SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
         if (rw) SDL_RWclose(rw);
-        if (!natural) {
-            Log::error("renderer: cannot decode SVG " + file + ": " + IMG_GetError());
+        if (!natural || natural->w <= 0 || natural->h <= 0) {
+            Log::error("renderer: cannot decode SVG " + file + ": " + (natural ? "no picture" : IMG_GetError()));
+            if (natural) SDL_FreeSurface(natural);
             return nullptr;
         }
         img->svg = true;

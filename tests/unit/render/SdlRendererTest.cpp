@@ -1,0 +1,238 @@
+#include "platform/core/Log.h"
+#include "platform/render/SdlRenderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+const std::string Data = std::string(HOPSPIRE_TEST_DATA) + "/render/";
+constexpr Color White{1, 1, 1, 1};
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixel(SDL_Surface* s, int x, int y) {
+    Uint32 v = static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+    Uint8 r, g, b;
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    return {r, g, b};
+}
+
+bool near(Rgb p, Rgb q, int tol = 40) {
+    return std::abs(p.r - q.r) <= tol && std::abs(p.g - q.g) <= tol && std::abs(p.b - q.b) <= tol;
+}
+
+// Bounding box of every pixel that differs from white.
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < 0; }
+};
+Box inked(SDL_Surface* s, int fromX = 0, int fromY = 0, int toX = -1, int toY = -1) {
+    if (toX < 0) toX = s->w;
+    if (toY < 0) toY = s->h;
+    Box b;
+    for (int y = fromY; y < toY; ++y)
+        for (int x = fromX; x < toX; ++x)
+            if (!near(pixel(s, x, y), {255, 255, 255}, 60)) {
+                b.x0 = std::min(b.x0, x);
+                b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x);
+                b.y1 = std::max(b.y1, y);
+            }
+    return b;
+}
+
+class SdlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        r = SdlRenderer::createHeadless(600, 400);
+        ASSERT_NE(r, nullptr);
+        r->clear(White);
+    }
+    std::unique_ptr<SdlRenderer> r;
+};
+
+TEST_F(SdlRendererTest, SvgIsRasterisedAtTheDrawnSizeWithFlipsRotationAndTint) {
+    auto img = r->loadImage(Data + "halves.svg"); // left red, right blue, 200x100
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->naturalWidth(), 200);
+    EXPECT_EQ(img->naturalHeight(), 100);
+    EXPECT_EQ(r->loadImage(Data + "halves.svg"), img) << "decoded once per file";
+
+    // drawn at three times its natural size: sharp edge between the halves at x = 300
+    r->drawImage(*img, {0, 0, 600, 300}, White);
+    SDL_Surface* s = r->surface();
+    EXPECT_TRUE(near(pixel(s, 296, 150), {224, 32, 32}, 10));
+    EXPECT_TRUE(near(pixel(s, 304, 150), {32, 64, 224}, 10));
+    EXPECT_TRUE(near(pixel(s, 300, 350), {255, 255, 255}, 0)) << "nothing below the image";
+
+    struct Case {
+        const char* what;
+        float rotation;
+        bool flipX;
+        Rgb left, right, top, bottom; // probes 40 px from the centre of a 200x200 draw
+    };
+    const Rgb red{224, 32, 32}, blue{32, 64, 224};
+    const Case cases[] = {
+        {"plain", 0, false, red, blue, {}, {}},
+        {"flipped", 0, true, blue, red, {}, {}},
+        {"quarter turn clockwise", 90, false, {}, {}, red, blue},
+    };
+    for (const auto& c : cases) {
+        r->clear(White);
+        r->drawImage(*img, {200, 100, 200, 200}, White, c.rotation, c.flipX);
+        s = r->surface();
+        if (c.rotation == 0) {
+            EXPECT_TRUE(near(pixel(s, 260, 200), c.left, 10)) << c.what;
+            EXPECT_TRUE(near(pixel(s, 340, 200), c.right, 10)) << c.what;
+        } else {
+            EXPECT_TRUE(near(pixel(s, 300, 160), c.top, 10)) << c.what;
+            EXPECT_TRUE(near(pixel(s, 300, 240), c.bottom, 10)) << c.what;
+        }
+    }
+
+    // half-transparent black tint over white gives mid grey-red
+    r->clear(White);
+    r->drawImage(*img, {0, 0, 200, 100}, {0, 0, 0, 0.5f});
+    Rgb grey = pixel(r->surface(), 50, 50);
+    EXPECT_TRUE(near(grey, {128, 128, 128}, 12)) << grey.r << "," << grey.g << "," << grey.b;
+}
+
+TEST_F(SdlRendererTest, ScreenshotRoundTripsThroughPng) {
+    r->fillRect({100, 100, 50, 50}, {0, 0, 1, 1});
+    auto dir = std::filesystem::temp_directory_path() / "hopspire_render_unit";
+    std::filesystem::remove_all(dir);
+    auto file = dir / "nested" / "shot.png";
+    ASSERT_TRUE(r->writePng(file));
+
+    SDL_Surface* back = IMG_Load(file.string().c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->w, 600);
+    EXPECT_EQ(back->h, 400);
+    SDL_FreeSurface(back);
+
+    // and the PNG loads as an image that draws the same square
+    auto img = r->loadImage(file.string());
+    ASSERT_NE(img, nullptr);
+    r->clear({1, 0, 0, 1});
+    r->drawImage(*img, {0, 0, 600, 400}, White);
+    EXPECT_TRUE(near(pixel(r->surface(), 120, 120), {0, 0, 255}, 0));
+    EXPECT_TRUE(near(pixel(r->surface(), 10, 10), {255, 255, 255}, 0));
+}
+
+TEST_F(SdlRendererTest, BadImagesGiveNullAndAnErrorLine) {
+    Log::setConsole(false);
+    const char* files[] = {"missing.svg", "missing.png", "broken.svg"};
+    for (const char* f : files) {
+        LogCapture log;
+        EXPECT_EQ(r->loadImage(Data + f), nullptr) << f;
+        EXPECT_EQ(log.errorCount(), 1) << f;
+        EXPECT_TRUE(log.contains(f)) << f;
+    }
+    LogCapture log;
+    EXPECT_FALSE(r->writePng("/proc/no/such/dir/shot.png"));
+    EXPECT_EQ(log.errorCount(), 1);
+    Log::setConsole(true);
+}
+
+TEST_F(SdlRendererTest, WrapsCjkByCharactersAndLatinAtSpaces) {
+    const float line = r->measureText("A", 40, 0).y;
+    ASSERT_GT(line, 30);
+    struct Case {
+        const char* text;
+        float wrap;
+        int lines;
+    };
+    const Case cases[] = {
+        {"已有612只蛙通过挑战", 0, 1},
+        {"已有612只蛙通过挑战", 180, 3},     // about four characters a line
+        {"jump higher now", 0, 1},
+        {"jump higher now", 150, 3},          // one word a line, never cut inside a word
+        {"first\nsecond", 0, 2},
+        {"unbreakablewordthatislong", 150, 4}, // too long for the box: cut by characters
+        {"", 100, 0},
+    };
+    for (const auto& c : cases) {
+        Vec2 size = r->measureText(c.text, 40, c.wrap);
+        EXPECT_EQ(static_cast<int>(size.y / line + 0.5f), c.lines) << c.text << " in " << c.wrap;
+        if (c.wrap > 0) EXPECT_LE(size.x, c.wrap) << c.text;
+    }
+    // a Latin line never starts with the space it broke at
+    EXPECT_FLOAT_EQ(r->measureText("jump higher now", 40, 150).x, r->measureText("higher", 40, 0).x);
+}
+
+TEST_F(SdlRendererTest, RichTextColoursSpansAndLeavesBadTagsAsText) {
+    EXPECT_EQ(r->measureText("<color=#ff0000>ab</color>c", 40, 0).x, r->measureText("abc", 40, 0).x);
+    EXPECT_GT(r->measureText("<color=#zz>ab", 40, 0).x, r->measureText("ab", 40, 0).x);
+
+    TextStyle style;
+    style.fontSize = 80;
+    style.color = {0, 0, 1, 1};
+    r->drawText("<color=#ff0000>蛙蛙</color>蛙蛙", {0, 0, 600, 200}, style);
+    SDL_Surface* s = r->surface();
+    int redLeft = 0, blueLeft = 0, redRight = 0, blueRight = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 320; ++x) {
+            Rgb p = pixel(s, x, y);
+            bool red = p.r > 150 && p.b < 100, blue = p.b > 150 && p.r < 100;
+            (x < 160 ? redLeft : redRight) += red;
+            (x < 160 ? blueLeft : blueRight) += blue;
+        }
+    EXPECT_GT(redLeft, 100);
+    EXPECT_EQ(blueLeft, 0);
+    EXPECT_GT(blueRight, 100);
+    EXPECT_EQ(redRight, 0);
+
+    style.richText = false;
+    r->clear(White);
+    r->drawText("<color=#ff0000>x</color>", {0, 0, 600, 200}, style);
+    Box b = inked(r->surface());
+    EXPECT_GT(b.x1 - b.x0, 300) << "the tags are drawn as text";
+}
+
+TEST_F(SdlRendererTest, NineAlignmentsPlaceTextInTheirCornerOfTheBox) {
+    const RectF box{60, 40, 480, 320};
+    for (int a = 0; a < 9; ++a) {
+        r->clear(White);
+        TextStyle style;
+        style.fontSize = 48;
+        style.alignment = static_cast<TextAnchor>(a);
+        r->drawText("蛙", box, style);
+        Box b = inked(r->surface());
+        ASSERT_FALSE(b.empty()) << a;
+        float cx = (b.x0 + b.x1) * 0.5f, cy = (b.y0 + b.y1) * 0.5f;
+        int col = a % 3, row = a / 3;
+        float third = box.w / 3, thirdH = box.h / 3;
+        EXPECT_GE(cx, box.x + col * third) << "anchor " << a;
+        EXPECT_LT(cx, box.x + (col + 1) * third) << "anchor " << a;
+        EXPECT_GE(cy, box.y + row * thirdH) << "anchor " << a;
+        EXPECT_LT(cy, box.y + (row + 1) * thirdH) << "anchor " << a;
+        EXPECT_GE(b.x0, box.x) << a;
+        EXPECT_LE(b.x1, box.x + box.w) << a;
+    }
+}
+
+TEST_F(SdlRendererTest, EveryWrappedLineIsAlignedOnItsOwn) {
+    TextStyle style;
+    style.fontSize = 40;
+    style.alignment = TextAnchor::UpperRight;
+    r->drawText("jump higher now", {0, 0, 150, 400}, style);
+    SDL_Surface* s = r->surface();
+    float line = r->measureText("A", 40, 0).y;
+    for (int row = 0; row < 3; ++row) {
+        Box b = inked(s, 0, static_cast<int>(row * line), 600, static_cast<int>((row + 1) * line));
+        ASSERT_FALSE(b.empty()) << row;
+        EXPECT_GE(b.x1, 140) << "line " << row << " ends at the right edge";
+        EXPECT_LT(b.x1, 150);
+    }
+}
+
+} // namespace
