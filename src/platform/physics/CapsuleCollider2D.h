@@ -19,7 +19,7 @@ public:
 
 protected:
     void shapeParts(const ShapeFrame& frame, ShapeParts& out) const override;
-    void shapeKey(std::vector<float>& out) const override;
+    ShapeKey shapeKey() const override;
 };
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "platform/physics/Bounds2D.h"
 #include "platform/physics/ColliderShape.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,9 @@ public:
 protected:
     // The primitives of this collider in the body frame.
     virtual void shapeParts(const ShapeFrame& frame, ShapeParts& out) const = 0;
-    // Fields of subclasses that change the shape; the physics room rebuilds when they change.
-    virtual void shapeKey(std::vector<float>& out) const = 0;
+    // The subclass fields that make up the shape; the shape is rebuilt when they change.
+    using ShapeKey = std::array<float, 6>;
+    virtual ShapeKey shapeKey() const = 0;
 
     template <class T>
     static void describeCommon(Fields<T>& f) {
@@ -76,7 +78,7 @@ private:
     Rigidbody2D* rigidbody_ = nullptr;
     std::vector<b2Fixture*> fixtures_;
     ShapeParts built_;
-    std::vector<float> builtKey_;
+    ShapeKey builtKey_{};
     bool builtTrigger_ = false;
     float builtFriction_ = 0, builtBounciness_ = 0;
     std::vector<Touch> touching_;

@@ -62,6 +62,10 @@ private:
     void addCollider(Collider2D& c);
     void removeCollider(Collider2D& c, bool silent);
     void applyBodySettings(Rigidbody2D& rb);
+    void attachCollider(Collider2D& c);
+    void detachCollider(Collider2D& c);
+    void buildFixtures(Collider2D& c);
+    void syncCollider(Collider2D& c);
 
     std::unique_ptr<Impl> impl_;
 };

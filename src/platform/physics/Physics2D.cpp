@@ -1,0 +1,869 @@
+#include "platform/physics/Physics2D.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Collision2D.h"
+#include "platform/physics/Rigidbody2D.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <map>
+#include <numbers>
+
+namespace engine {
+
+namespace {
+
+constexpr float DegToRad = std::numbers::pi_v<float> / 180.0f;
+constexpr float RadToDeg = 180.0f / std::numbers::pi_v<float>;
+// Box2D leaves velocities of a few 1e-7 on a body resting on a support; a game that asks
+// "has the frog come to rest?" compares with exactly 0. Below this speed, a body that touches
+// something solid is at rest, and its velocity is set to exactly 0 after the step. Requiring
+// a support keeps the top of a jump (where vy crosses 0 in mid-air) from being snapped.
+constexpr float RestingSpeed = 1e-4f;
+constexpr float PoseEpsilon = 1e-6f;
+
+b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
+
+Collider2D* colliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
+
+bool onLayerMask(int layer, unsigned mask) { return layer >= 0 && layer < 32 && (mask & (1u << layer)); }
+
+// The hierarchy is active all the way up. While an object is being deactivated its children
+// still read active, so the chain is walked from the collider upwards.
+bool chainActive(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (!p->activeInHierarchy()) return false;
+    return true;
+}
+
+int depthOf(const SceneObject& o) {
+    int d = 0;
+    for (const SceneObject* p = o.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+void wakeTouching(b2Body* body) {
+    if (body->GetType() != b2_staticBody) body->SetAwake(true);
+    for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) ce->other->SetAwake(true);
+}
+
+using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+PairKey keyOf(std::uint64_t ia, std::uint64_t ib) { return ia < ib ? PairKey{ia, ib} : PairKey{ib, ia}; }
+
+} // namespace
+
+struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
+    b2World world{b2Vec2(0.0f, -9.81f)};
+    std::array<unsigned, 32> matrix{};
+    std::vector<Rigidbody2D*> bodies;
+    std::vector<Collider2D*> colliders;
+    std::uint64_t nextId = 1;
+    bool stepping = false;
+    bool dispatching = false;
+    int silent = 0; // Box2D contact ends we cause ourselves are bookkept by hand
+
+    // Contact changes seen by Box2D during a step.
+    struct Event {
+        Collider2D* a;
+        Collider2D* b;
+        bool begin;
+        bool trigger;
+        std::vector<ContactPoint2D> points; // normals from a to b
+        Vec2 relVel;                        // b's velocity minus a's
+    };
+    std::vector<Event> events;
+
+    // Collider pairs in contact; several Box2D contacts may make one pair (capsules).
+    struct Pair {
+        Collider2D* a;
+        Collider2D* b;
+        int contacts;
+        bool trigger;
+        // The shape of one side was rebuilt: the pair survives if the next step finds the new
+        // shape still in contact, and ends otherwise.
+        bool stale;
+    };
+    std::map<PairKey, Pair> pairs;
+
+    enum class Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit };
+    struct Note {
+        Kind kind;
+        Ref<Collider2D> a, b;
+        Ref<SceneObject> aBody, bBody; // rigidbody objects at the time, also told
+        PairKey key;
+        std::vector<ContactPoint2D> points;
+        Vec2 relVel;
+    };
+    std::deque<Note> notes;
+    // World changes asked for while Box2D is inside a step.
+    std::vector<std::function<void()>> deferred;
+
+    Impl() {
+        matrix.fill(0xFFFFFFFFu);
+        world.SetContactListener(this);
+        world.SetContactFilter(this);
+        world.SetAllowSleeping(true);
+    }
+
+    bool layersCollide(int a, int b) const {
+        if (a < 0 || a >= 32 || b < 0 || b >= 32) return true;
+        return (matrix[a] >> b) & 1u;
+    }
+
+    // --- Box2D callbacks: record only, never touch the world or call game code here.
+    bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+        Collider2D* a = colliderOf(fa);
+        Collider2D* b = colliderOf(fb);
+        if (!a || !b) return true;
+        return layersCollide(a->object().layer, b->object().layer);
+    }
+    void BeginContact(b2Contact* c) override { record(c, true); }
+    void EndContact(b2Contact* c) override { record(c, false); }
+
+    void record(b2Contact* c, bool begin) {
+        if (silent) return;
+        Collider2D* a = colliderOf(c->GetFixtureA());
+        Collider2D* b = colliderOf(c->GetFixtureB());
+        if (!a || !b || a == b) return;
+        Event e{a, b, begin, c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor(), {}, {}};
+        e.relVel = fromB2(c->GetFixtureB()->GetBody()->GetLinearVelocity() -
+                          c->GetFixtureA()->GetBody()->GetLinearVelocity());
+        if (begin && !e.trigger) {
+            b2WorldManifold wm;
+            c->GetWorldManifold(&wm);
+            int n = c->GetManifold()->pointCount;
+            for (int i = 0; i < n; ++i) e.points.push_back({fromB2(wm.points[i]), fromB2(wm.normal)});
+        }
+        events.push_back(std::move(e));
+    }
+
+    static Ref<SceneObject> bodyObjectOf(const Collider2D& c) {
+        Rigidbody2D* rb = c.attachedRigidbody();
+        if (!rb || &rb->object() == &c.object()) return {};
+        return Ref<SceneObject>(&rb->object());
+    }
+
+    void note(Kind kind, Collider2D* a, Collider2D* b, PairKey key, std::vector<ContactPoint2D> points = {},
+              Vec2 relVel = {}) {
+        notes.push_back({kind, a, b, bodyObjectOf(*a), bodyObjectOf(*b), key, std::move(points), relVel});
+    }
+
+    static void eraseTouch(Collider2D* from, Collider2D* other) {
+        std::erase_if(from->touching_, [other](const Collider2D::Touch& t) { return t.other == other; });
+    }
+
+    void endPair(std::map<PairKey, Pair>::iterator it, bool notify, Vec2 relVel = {}) {
+        Pair p = it->second;
+        pairs.erase(it);
+        eraseTouch(p.a, p.b);
+        eraseTouch(p.b, p.a);
+        if (notify) note(p.trigger ? Kind::TriggerExit : Kind::CollisionExit, p.a, p.b, it->first, {}, relVel);
+    }
+
+    void processEvents() {
+        for (Event& e : events) {
+            PairKey key = keyOf(e.a->id_, e.b->id_);
+            if (e.begin) {
+                auto [it, inserted] = pairs.try_emplace(key, Pair{e.a, e.b, 0, e.trigger, false});
+                Pair& p = it->second;
+                if (p.stale) {
+                    p.stale = false;
+                    p.contacts = 1;
+                    continue;
+                }
+                if (++p.contacts > 1) continue;
+                e.a->touching_.push_back({e.b, e.trigger});
+                e.b->touching_.push_back({e.a, e.trigger});
+                note(e.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, e.a, e.b, key, std::move(e.points),
+                     e.relVel);
+            } else {
+                auto it = pairs.find(key);
+                if (it == pairs.end() || it->second.stale) continue;
+                if (--it->second.contacts > 0) continue;
+                PairKey k = it->first;
+                Pair p = it->second;
+                pairs.erase(it);
+                eraseTouch(p.a, p.b);
+                eraseTouch(p.b, p.a);
+                note(p.trigger ? Kind::TriggerExit : Kind::CollisionExit, e.a, e.b, k, {}, e.relVel);
+            }
+        }
+        events.clear();
+    }
+
+    void resolveStale() {
+        for (auto it = pairs.begin(); it != pairs.end();) {
+            auto next = std::next(it);
+            if (it->second.stale) endPair(it, true);
+            it = next;
+        }
+    }
+
+    // Ends every pair of `c`: with exit callbacks, or quietly when it is going away for good.
+    void purgePairs(Collider2D& c, bool notify) {
+        while (!c.touching_.empty()) {
+            Collider2D* other = c.touching_.back().other;
+            auto it = pairs.find(keyOf(c.id_, other->id_));
+            if (it == pairs.end()) {
+                c.touching_.pop_back();
+                continue;
+            }
+            Vec2 relVel{};
+            if (c.body_ && other->body_) relVel = fromB2(other->body_->GetLinearVelocity() - c.body_->GetLinearVelocity());
+            endPair(it, notify, relVel);
+        }
+    }
+
+    void markStale(Collider2D& c) {
+        for (const Collider2D::Touch& t : c.touching_) {
+            auto it = pairs.find(keyOf(c.id_, t.other->id_));
+            if (it == pairs.end()) continue;
+            it->second.stale = true;
+            it->second.contacts = 0;
+        }
+    }
+
+    // --- delivery
+    static void tell(SceneObject* receiver, const std::function<void(Component&)>& hook) {
+        if (!receiver || receiver->destroyRequested()) return;
+        for (Component* comp : receiver->getComponents<Component>()) {
+            if (!receiver->activeInHierarchy()) return;
+            hook(*comp);
+        }
+    }
+
+    void deliverSide(const Note& n, Collider2D& self, Collider2D& other, SceneObject* selfBody, bool isA) {
+        std::function<void(Component&)> hook;
+        Collision2D collision;
+        switch (n.kind) {
+        case Kind::TriggerEnter: hook = [&](Component& c) { c.onTriggerEnter2D(other); }; break;
+        case Kind::TriggerStay: hook = [&](Component& c) { c.onTriggerStay2D(other); }; break;
+        case Kind::TriggerExit: hook = [&](Component& c) { c.onTriggerExit2D(other); }; break;
+        case Kind::CollisionEnter:
+        case Kind::CollisionExit:
+            collision.collider = &other;
+            collision.otherCollider = &self;
+            collision.rigidbody = other.attachedRigidbody();
+            collision.otherRigidbody = self.attachedRigidbody();
+            // Stored normals point from a to b; each side hears them pointing at itself.
+            for (ContactPoint2D p : n.points) {
+                if (isA) p.normal = -p.normal;
+                collision.contacts.push_back(p);
+            }
+            collision.relativeVelocity = isA ? n.relVel : -n.relVel;
+            if (n.kind == Kind::CollisionEnter) hook = [&](Component& c) { c.onCollisionEnter2D(collision); };
+            else hook = [&](Component& c) { c.onCollisionExit2D(collision); };
+            break;
+        }
+        tell(&self.object(), hook);
+        if (selfBody && selfBody != &self.object()) tell(selfBody, hook);
+    }
+
+    void deliver(const Note& n) {
+        Collider2D* a = n.a.get();
+        Collider2D* b = n.b.get();
+        if (!a || !b) return;
+        if (n.kind == Kind::TriggerStay && !pairs.count(n.key)) return;
+        deliverSide(n, *a, *b, n.aBody.get(), true);
+        if (!n.b.get() || !n.a.get()) return;
+        deliverSide(n, *b, *a, n.bBody.get(), false);
+    }
+
+    // Sends what is queued, unless a step or an outer delivery is under way (then that one
+    // sends it, after what it is sending now).
+    void flush() {
+        if (dispatching || stepping) return;
+        dispatching = true;
+        while (!notes.empty()) {
+            Note n = std::move(notes.front());
+            notes.pop_front();
+            deliver(n);
+        }
+        dispatching = false;
+    }
+
+    void runDeferred() {
+        while (!deferred.empty() && !world.IsLocked()) {
+            auto work = std::move(deferred);
+            deferred.clear();
+            for (auto& w : work) w();
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+Physics2D::Physics2D() : impl_(std::make_unique<Impl>()) {}
+
+Physics2D::~Physics2D() {
+    // Objects normally go before the systems; any that outlive us must not call back.
+    for (Collider2D* c : impl_->colliders) {
+        c->physics_ = nullptr;
+        c->fixtures_.clear();
+        c->body_ = nullptr;
+        c->touching_.clear();
+    }
+    for (Rigidbody2D* rb : impl_->bodies) {
+        rb->physics_ = nullptr;
+        rb->body_ = nullptr;
+    }
+    impl_->world.SetContactListener(nullptr);
+}
+
+Vec2 Physics2D::gravity() const { return fromB2(impl_->world.GetGravity()); }
+
+void Physics2D::setGravity(Vec2 g) {
+    impl_->world.SetGravity(toB2(g));
+    for (Rigidbody2D* rb : impl_->bodies)
+        if (rb->body_) rb->body_->SetAwake(true);
+}
+
+void Physics2D::setLayerCollision(int a, int b, bool collide) {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) {
+        Log::error("physics: layer collision " + std::to_string(a) + "/" + std::to_string(b) + " out of range");
+        return;
+    }
+    Impl& m = *impl_;
+    if (collide) {
+        m.matrix[a] |= 1u << b;
+        m.matrix[b] |= 1u << a;
+    } else {
+        m.matrix[a] &= ~(1u << b);
+        m.matrix[b] &= ~(1u << a);
+    }
+    // Existing contacts are re-filtered at the next step (ending them sends exits).
+    for (Collider2D* c : m.colliders) {
+        int l = c->object().layer;
+        if (l != a && l != b) continue;
+        for (b2Fixture* f : c->fixtures_) f->Refilter();
+        if (c->body_) c->body_->SetAwake(true);
+    }
+}
+
+bool Physics2D::layerCollision(int a, int b) const { return impl_->layersCollide(a, b); }
+
+int Physics2D::bodyCount() const { return impl_->world.GetBodyCount(); }
+
+namespace {
+
+struct PointQuery : b2QueryCallback {
+    b2Vec2 point;
+    unsigned mask;
+    Collider2D* found = nullptr;
+    bool ReportFixture(b2Fixture* f) override {
+        Collider2D* c = colliderOf(f);
+        if (!c || f->IsSensor() || !onLayerMask(c->object().layer, mask)) return true;
+        if (!f->TestPoint(point)) return true;
+        found = c;
+        return false;
+    }
+};
+
+struct ClosestRay : b2RayCastCallback {
+    unsigned mask;
+    b2Fixture* fixture = nullptr;
+    b2Vec2 point{}, normal{};
+    float fraction = 1;
+    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float frac) override {
+        Collider2D* c = colliderOf(f);
+        if (!c || f->IsSensor() || !onLayerMask(c->object().layer, mask)) return -1;
+        fixture = f;
+        point = p;
+        normal = n;
+        fraction = frac;
+        return frac;
+    }
+};
+
+} // namespace
+
+Collider2D* Physics2D::overlapPoint(Vec2 point, unsigned layerMask) const {
+    PointQuery q;
+    q.point = toB2(point);
+    q.mask = layerMask;
+    b2AABB box;
+    box.lowerBound = q.point - b2Vec2(1e-4f, 1e-4f);
+    box.upperBound = q.point + b2Vec2(1e-4f, 1e-4f);
+    impl_->world.QueryAABB(&q, box);
+    return q.found;
+}
+
+std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, float distance,
+                                              unsigned layerMask) const {
+    Vec2 dir = direction.normalized();
+    if (dir.x == 0 && dir.y == 0) return std::nullopt;
+    if (std::isnan(distance) || distance < 0) return std::nullopt;
+    float length = std::min(distance, MaxRayLength);
+
+    if (Collider2D* inside = overlapPoint(origin, layerMask)) {
+        RaycastHit2D hit;
+        hit.point = origin;
+        hit.normal = -dir;
+        hit.collider = inside;
+        return hit;
+    }
+    if (length <= 0) return std::nullopt;
+
+    ClosestRay ray;
+    ray.mask = layerMask;
+    impl_->world.RayCast(&ray, toB2(origin), toB2(origin + dir * length));
+    if (!ray.fixture) return std::nullopt;
+    RaycastHit2D hit;
+    hit.distance = ray.fraction * length;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = fromB2(ray.normal);
+    hit.fraction = distance == Infinity ? hit.distance / MaxRayLength : ray.fraction;
+    hit.collider = colliderOf(ray.fixture);
+    return hit;
+}
+
+// --- bodies ----------------------------------------------------------------------------------
+
+namespace {
+
+b2BodyType toB2(RigidbodyType2D t) {
+    switch (t) {
+    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+    case RigidbodyType2D::Static: return b2_staticBody;
+    default: return b2_dynamicBody;
+    }
+}
+
+// Box2D derives mass from fixture densities; the game gives a body its mass directly, so the
+// shape only decides the centre and how the inertia is spread.
+void applyMass(Rigidbody2D& rb, b2Body* b) {
+    if (b->GetType() != b2_dynamicBody) return;
+    b->ResetMassData();
+    b2MassData md;
+    b->GetMassData(&md);
+    float mass = rb.mass > 0 ? rb.mass : 1e-4f;
+    if (md.mass > 0) {
+        md.I *= mass / md.mass;
+    } else {
+        md.center = b2Vec2_zero;
+        md.I = 0;
+    }
+    md.mass = mass;
+    b->SetMassData(&md);
+}
+
+} // namespace
+
+void Physics2D::applyBodySettings(Rigidbody2D& rb) {
+    b2Body* b = rb.body_;
+    if (!b) return;
+    Rigidbody2D::Applied want{rb.bodyType, rb.mass, rb.gravityScale, rb.linearDrag, rb.angularDrag, rb.freezeRotation};
+    if (want == rb.applied_) return;
+    const Rigidbody2D::Applied had = rb.applied_;
+    rb.applied_ = want;
+    if (want.bodyType != had.bodyType) b->SetType(toB2(want.bodyType));
+    if (want.freezeRotation != had.freezeRotation) b->SetFixedRotation(want.freezeRotation);
+    b->SetGravityScale(want.gravityScale);
+    b->SetLinearDamping(std::max(0.0f, want.linearDrag));
+    b->SetAngularDamping(std::max(0.0f, want.angularDrag));
+    applyMass(rb, b);
+    b->SetAwake(true);
+}
+
+namespace {
+
+Rigidbody2D* simulatedBodyFor(const Collider2D& c) {
+    for (const SceneObject* o = &c.object(); o; o = o->parent())
+        for (Rigidbody2D* rb : o->getComponents<Rigidbody2D>())
+            if (rb->simulated()) return rb;
+    return nullptr;
+}
+
+} // namespace
+
+void Physics2D::addBody(Rigidbody2D& rb) {
+    Impl& m = *impl_;
+    if (rb.body_) return;
+    if (m.world.IsLocked()) {
+        Ref<Rigidbody2D> ref(&rb);
+        m.deferred.push_back([this, ref] {
+            if (Rigidbody2D* r = ref.get(); r && r->isActiveAndEnabled()) addBody(*r);
+        });
+        return;
+    }
+    Transform& t = rb.transform();
+    b2BodyDef def;
+    def.type = toB2(rb.bodyType);
+    def.position = toB2(t.position().xy());
+    def.angle = t.rotation() * DegToRad;
+    def.fixedRotation = rb.freezeRotation;
+    def.gravityScale = rb.gravityScale;
+    def.linearDamping = std::max(0.0f, rb.linearDrag);
+    def.angularDamping = std::max(0.0f, rb.angularDrag);
+    def.linearVelocity = toB2(rb.pendingVelocity_);
+    def.angularVelocity = rb.pendingAngular_ * DegToRad;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
+    rb.body_ = m.world.CreateBody(&def);
+    rb.physics_ = this;
+    rb.applied_ = {rb.bodyType, rb.mass, rb.gravityScale, rb.linearDrag, rb.angularDrag, rb.freezeRotation};
+    rb.prevPose_ = rb.currPose_ = {t.position().xy(), def.angle};
+    m.bodies.push_back(&rb);
+
+    // Colliders already in the simulation that belong to this body now move over to it.
+    for (Collider2D* c : m.colliders) {
+        if (c->rigidbody_ == &rb || simulatedBodyFor(*c) != &rb) continue;
+        m.markStale(*c);
+        detachCollider(*c);
+        attachCollider(*c);
+    }
+    applyMass(rb, rb.body_);
+}
+
+void Physics2D::removeBody(Rigidbody2D& rb, bool silent) {
+    Impl& m = *impl_;
+    if (!rb.body_) {
+        if (silent) rb.physics_ = nullptr;
+        return;
+    }
+    if (m.world.IsLocked()) {
+        Ref<Rigidbody2D> ref(&rb);
+        m.deferred.push_back([this, ref] {
+            if (Rigidbody2D* r = ref.get(); r && !r->isActiveAndEnabled()) removeBody(*r, false);
+        });
+        return;
+    }
+    std::vector<Collider2D*> attached;
+    for (Collider2D* c : m.colliders)
+        if (c->rigidbody_ == &rb) attached.push_back(c);
+    for (Collider2D* c : attached) {
+        if (silent) m.purgePairs(*c, false);
+        else m.markStale(*c);
+        detachCollider(*c);
+    }
+    ++m.silent;
+    m.world.DestroyBody(rb.body_);
+    --m.silent;
+    rb.body_ = nullptr;
+    rb.moveTarget_.reset();
+    std::erase(m.bodies, &rb);
+    if (silent) {
+        rb.physics_ = nullptr;
+        return;
+    }
+    // Colliders that stay in the scene join the next body up, or become static.
+    for (Collider2D* c : attached) {
+        if (c->isActiveAndEnabled() && chainActive(c->object())) attachCollider(*c);
+        // The others are on their way out: their own onDisable ends their pairs.
+    }
+    m.flush();
+}
+
+// --- colliders -------------------------------------------------------------------------------
+
+void Physics2D::addCollider(Collider2D& c) {
+    Impl& m = *impl_;
+    if (c.physics_) return;
+    if (m.world.IsLocked()) {
+        Ref<Collider2D> ref(&c);
+        m.deferred.push_back([this, ref] {
+            if (Collider2D* col = ref.get(); col && col->isActiveAndEnabled()) addCollider(*col);
+        });
+        return;
+    }
+    c.physics_ = this;
+    if (c.id_ == 0) c.id_ = m.nextId++;
+    m.colliders.push_back(&c);
+    attachCollider(c);
+}
+
+void Physics2D::removeCollider(Collider2D& c, bool silent) {
+    Impl& m = *impl_;
+    if (!c.physics_) return;
+    if (m.world.IsLocked()) {
+        Ref<Collider2D> ref(&c);
+        m.deferred.push_back([this, ref] {
+            if (Collider2D* col = ref.get(); col && !col->isActiveAndEnabled()) removeCollider(*col, false);
+        });
+        return;
+    }
+    m.purgePairs(c, !silent);
+    Rigidbody2D* rb = c.rigidbody_;
+    detachCollider(c);
+    if (rb && rb->body_) applyMass(*rb, rb->body_);
+    std::erase(m.colliders, &c);
+    c.physics_ = nullptr;
+    if (!silent) m.flush();
+}
+
+namespace {
+
+ShapeFrame frameFor(const Collider2D& c, const b2Body* body) {
+    const Transform& t = c.object().transform();
+    Vec3 wp = t.position();
+    Vec3 s = t.lossyScale();
+    b2Vec2 bp = body->GetPosition();
+    float ba = body->GetAngle();
+    ShapeFrame f;
+    b2Vec2 d(wp.x - bp.x, wp.y - bp.y);
+    f.origin = fromB2(b2MulT(b2Rot(ba), d));
+    f.angle = t.rotation() * DegToRad - ba;
+    f.scale = {s.x, s.y};
+    return f;
+}
+
+} // namespace
+
+void Physics2D::attachCollider(Collider2D& c) {
+    Impl& m = *impl_;
+    Rigidbody2D* rb = simulatedBodyFor(c);
+    if (rb) {
+        c.body_ = rb->body_;
+        c.ownsBody_ = false;
+    } else {
+        const Transform& t = c.object().transform();
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position = toB2(t.position().xy());
+        def.angle = t.rotation() * DegToRad;
+        c.body_ = m.world.CreateBody(&def);
+        c.ownsBody_ = true;
+    }
+    c.rigidbody_ = rb;
+    buildFixtures(c);
+    if (rb) applyMass(*rb, rb->body_);
+}
+
+void Physics2D::detachCollider(Collider2D& c) {
+    Impl& m = *impl_;
+    if (!c.body_) return;
+    ++m.silent;
+    if (c.ownsBody_) {
+        m.world.DestroyBody(c.body_);
+    } else {
+        for (b2Fixture* f : c.fixtures_) c.body_->DestroyFixture(f);
+    }
+    --m.silent;
+    c.fixtures_.clear();
+    c.built_.clear();
+    c.body_ = nullptr;
+    c.ownsBody_ = false;
+    c.rigidbody_ = nullptr;
+}
+
+namespace {
+
+struct WakeOverlapping : b2QueryCallback {
+    bool ReportFixture(b2Fixture* f) override {
+        f->GetBody()->SetAwake(true);
+        return true;
+    }
+};
+
+} // namespace
+
+void Physics2D::buildFixtures(Collider2D& c) {
+    Impl& m = *impl_;
+    ShapeParts parts;
+    c.shapeParts(frameFor(c, c.body_), parts);
+    for (const ShapePart& part : parts) {
+        b2PolygonShape box;
+        b2CircleShape circle;
+        b2FixtureDef def;
+        if (part.kind == ShapePart::Kind::Box) {
+            box.SetAsBox(part.halfExtents.x, part.halfExtents.y, toB2(part.center), part.angle);
+            def.shape = &box;
+        } else {
+            circle.m_p = toB2(part.center);
+            circle.m_radius = part.radius;
+            def.shape = &circle;
+        }
+        // Triggers add no mass (the body's mass is set directly, but they would move its centre).
+        def.density = c.isTrigger ? 0.0f : 1.0f;
+        def.friction = std::max(0.0f, c.friction);
+        def.restitution = std::max(0.0f, c.bounciness);
+        def.isSensor = c.isTrigger;
+        def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
+        c.fixtures_.push_back(c.body_->CreateFixture(&def));
+    }
+    c.built_ = std::move(parts);
+    c.builtKey_ = c.shapeKey();
+    c.builtTrigger_ = c.isTrigger;
+    c.builtFriction_ = c.friction;
+    c.builtBounciness_ = c.bounciness;
+
+    // New shapes must meet bodies that are asleep where they appear.
+    if (c.body_->GetType() != b2_staticBody) c.body_->SetAwake(true);
+    WakeOverlapping wake;
+    for (b2Fixture* f : c.fixtures_) {
+        b2AABB box;
+        f->GetShape()->ComputeAABB(&box, c.body_->GetTransform(), 0);
+        m.world.QueryAABB(&wake, box);
+    }
+    for (const Collider2D::Touch& t : c.touching_)
+        if (t.other->body_) t.other->body_->SetAwake(true);
+}
+
+// Picks up field and transform changes of a collider made since the last step.
+void Physics2D::syncCollider(Collider2D& c) {
+    Impl& m = *impl_;
+    if (!c.body_) return;
+    bool moved = c.object().transform().hasChanged;
+    if (c.ownsBody_ && moved) {
+        const Transform& t = c.object().transform();
+        b2Vec2 p = toB2(t.position().xy());
+        float a = t.rotation() * DegToRad;
+        if (b2DistanceSquared(p, c.body_->GetPosition()) > PoseEpsilon * PoseEpsilon ||
+            std::fabs(a - c.body_->GetAngle()) > PoseEpsilon) {
+            c.body_->SetTransform(p, a);
+            wakeTouching(c.body_);
+        }
+    }
+    if (c.isTrigger != c.builtTrigger_) {
+        // A trigger and a solid collider see different things: everything starts over.
+        m.purgePairs(c, true);
+        Rigidbody2D* rb = c.rigidbody_;
+        detachCollider(c);
+        attachCollider(c);
+        (void)rb;
+        return;
+    }
+    if (c.friction != c.builtFriction_ || c.bounciness != c.builtBounciness_) {
+        for (b2Fixture* f : c.fixtures_) {
+            f->SetFriction(std::max(0.0f, c.friction));
+            f->SetRestitution(std::max(0.0f, c.bounciness));
+        }
+        for (b2ContactEdge* ce = c.body_->GetContactList(); ce; ce = ce->next) {
+            ce->contact->ResetFriction();
+            ce->contact->ResetRestitution();
+        }
+        c.builtFriction_ = c.friction;
+        c.builtBounciness_ = c.bounciness;
+    }
+    if (!moved && c.shapeKey() == c.builtKey_) return;
+    ShapeParts parts;
+    c.shapeParts(frameFor(c, c.body_), parts);
+    bool same = parts.size() == c.built_.size();
+    for (std::size_t i = 0; same && i < parts.size(); ++i) same = parts[i].nearlyEquals(c.built_[i]);
+    if (same) {
+        c.builtKey_ = c.shapeKey();
+        return;
+    }
+    m.markStale(c);
+    b2Body* body = c.body_;
+    ++m.silent;
+    for (b2Fixture* f : c.fixtures_) body->DestroyFixture(f);
+    --m.silent;
+    c.fixtures_.clear();
+    buildFixtures(c);
+    if (c.rigidbody_) applyMass(*c.rigidbody_, body);
+}
+
+// --- the step --------------------------------------------------------------------------------
+
+void Physics2D::physicsStep(Engine&, float dt) {
+    Impl& m = *impl_;
+    m.runDeferred();
+
+    // 1. What code changed since the last step reaches Box2D.
+    for (Rigidbody2D* rb : m.bodies) {
+        applyBodySettings(*rb);
+        Transform& t = rb->transform();
+        b2Body* b = rb->body_;
+        if (t.hasChanged) {
+            b2Vec2 p = toB2(t.position().xy());
+            float a = t.rotation() * DegToRad;
+            if (b2DistanceSquared(p, b->GetPosition()) > PoseEpsilon * PoseEpsilon ||
+                std::fabs(a - b->GetAngle()) > PoseEpsilon) {
+                b->SetTransform(p, a);
+                wakeTouching(b);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < m.colliders.size(); ++i) syncCollider(*m.colliders[i]);
+
+    std::vector<std::pair<Rigidbody2D*, b2Vec2>> moves;
+    for (Rigidbody2D* rb : m.bodies) {
+        b2Body* b = rb->body_;
+        rb->prevPose_ = {fromB2(b->GetPosition()), b->GetAngle()};
+        if (rb->moveTarget_) {
+            moves.push_back({rb, b->GetLinearVelocity()});
+            b->SetLinearVelocity((1.0f / dt) * (toB2(*rb->moveTarget_) - b->GetPosition()));
+            b->SetAwake(true);
+        }
+    }
+
+    // 2. The step itself. Box2D callbacks only record.
+    m.stepping = true;
+    m.world.Step(dt, VelocityIterations, PositionIterations);
+    m.stepping = false;
+    m.runDeferred();
+
+    for (auto& [rb, velocity] : moves) {
+        if (!rb->body_ || !rb->moveTarget_) continue;
+        rb->body_->SetTransform(toB2(*rb->moveTarget_), rb->body_->GetAngle());
+        rb->body_->SetLinearVelocity(velocity);
+        rb->moveTarget_.reset();
+    }
+
+    // 3. Poses back to the transforms, parents before children so a child's world pose is
+    // not moved again by its parent's write.
+    std::vector<std::pair<int, Rigidbody2D*>> moving;
+    for (Rigidbody2D* rb : m.bodies)
+        if (rb->body_->GetType() != b2_staticBody) moving.push_back({depthOf(rb->object()), rb});
+    std::stable_sort(moving.begin(), moving.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    for (auto& [depth, rb] : moving) {
+        b2Body* b = rb->body_;
+        if (b->GetType() == b2_dynamicBody && b->IsAwake()) {
+            bool supported = false;
+            for (b2ContactEdge* ce = b->GetContactList(); ce && !supported; ce = ce->next)
+                supported = ce->contact->IsTouching() && !ce->contact->GetFixtureA()->IsSensor() &&
+                            !ce->contact->GetFixtureB()->IsSensor();
+            if (supported) {
+                b2Vec2 v = b->GetLinearVelocity();
+                b2Vec2 snapped(std::fabs(v.x) < RestingSpeed ? 0.0f : v.x, std::fabs(v.y) < RestingSpeed ? 0.0f : v.y);
+                if (snapped.x != v.x || snapped.y != v.y) b->SetLinearVelocity(snapped);
+                if (std::fabs(b->GetAngularVelocity()) < RestingSpeed) b->SetAngularVelocity(0);
+            }
+        }
+        Transform& t = rb->transform();
+        b2Vec2 p = b->GetPosition();
+        float deg = b->GetAngle() * RadToDeg;
+        Vec3 cur = t.position();
+        if (cur.x != p.x || cur.y != p.y) t.setPosition({p.x, p.y, cur.z});
+        if (t.rotation() != deg) t.setRotation(deg);
+        rb->currPose_ = {fromB2(p), b->GetAngle()};
+    }
+    for (Rigidbody2D* rb : m.bodies) rb->transform().hasChanged = false;
+    for (Collider2D* c : m.colliders) c->object().transform().hasChanged = false;
+
+    // 4. Callbacks: enters and exits as Box2D saw them, then a stay for every trigger pair.
+    m.processEvents();
+    m.resolveStale();
+    for (auto& [key, pair] : m.pairs)
+        if (pair.trigger) m.note(Impl::Kind::TriggerStay, pair.a, pair.b, key);
+    m.flush();
+}
+
+void Physics2D::render(Engine& engine) {
+    float alpha = std::clamp(engine.fixedStepAlpha(), 0.0f, 1.0f);
+    for (Rigidbody2D* rb : impl_->bodies) {
+        Transform& t = rb->transform();
+        if (rb->interpolate && rb->body_->GetType() != b2_staticBody) {
+            Vec2 prev = rb->prevPose_.position, curr = rb->currPose_.position;
+            Vec2 drawn = prev + (curr - prev) * alpha;
+            t.renderOffset = {drawn.x - curr.x, drawn.y - curr.y, 0};
+            rb->offsetWritten_ = true;
+        } else if (rb->offsetWritten_) {
+            t.renderOffset = {};
+            rb->offsetWritten_ = false;
+        }
+    }
+}
+
+} // namespace engine
