@@ -64,7 +64,7 @@ void CameraBrain::lateUpdate(float deltaTime) {
         live_ = pick;
     } else if (blendDuration_ > 0) {
         blendElapsed_ += deltaTime;
-        if (blendElapsed_ >= blendDuration_) blendDuration_ = 0;
+        if (blendElapsed_ >= blendDuration_ - 1e-5f) blendDuration_ = 0; // summed frame times fall short
     }
 
     const CameraState& to = pick->state();

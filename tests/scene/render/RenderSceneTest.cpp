@@ -1,0 +1,257 @@
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderContext.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SdlRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/VirtualCamera.h"
+
+#include <nlohmann/json.hpp>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr float Frame = 1.0f / 60;
+const std::string Data = std::string(HOPSPIRE_TEST_DATA) + "/render/";
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb pixel(SDL_Surface* s, int x, int y) {
+    Uint32 v = static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+    Uint8 r, g, b;
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    return {r, g, b};
+}
+bool near(Rgb p, Rgb q, int tol = 12) {
+    return std::abs(p.r - q.r) <= tol && std::abs(p.g - q.g) <= tol && std::abs(p.b - q.b) <= tol;
+}
+
+const Rgb Background{26, 51, 77}; // {0.1, 0.2, 0.3}
+const Rgb Green{32, 192, 64}, Red{224, 32, 32}, Blue{32, 64, 224};
+
+// Draws one text line over the world, as a canvas would.
+struct Label : ScreenPass {
+    std::string text;
+    RectF box;
+    void drawScreen(Renderer& r) override {
+        TextStyle style;
+        style.fontSize = 64;
+        style.color = {1, 1, 1, 1};
+        style.alignment = TextAnchor::MiddleCenter;
+        r.drawText(text, box, style);
+    }
+};
+
+// Notes on which frames a renderer was there to draw with during onGUI.
+struct GuiProbe : Component {
+    std::vector<int> drawnFrames;
+    void onGUI() override {
+        if (engine().system<RenderContext>()->renderer) drawnFrames.push_back(engine().frameCount());
+    }
+};
+
+// A headless scene filmed by a camera of ortho size 12 at the origin: 100 px per unit,
+// world (0, 0) at screen (540, 1200).
+struct Scene {
+    Engine engine;
+    RenderContext& context = engine.addSystem<RenderContext>();
+    RenderSystem& render = engine.addSystem<RenderSystem>(SdlRenderer::createHeadless(1080, 2400));
+    SceneObject& cameraObject = engine.createObject("Main Camera");
+    Camera& camera = cameraObject.addComponent<Camera>();
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "hopspire_render_scene";
+
+    Scene() {
+        camera.orthographicSize = 12;
+        camera.backgroundColor = {0.1f, 0.2f, 0.3f, 1};
+        std::filesystem::remove_all(dir);
+    }
+    SpriteRenderer& sprite(const char* name, const std::string& file, Vec3 at, Vec2 size,
+                           SceneObject* parent = nullptr) {
+        auto& o = engine.createObject(name, parent);
+        o.transform().setPosition(at);
+        auto& s = o.addComponent<SpriteRenderer>();
+        s.sprite = Data + file;
+        s.size = size;
+        return s;
+    }
+    // Runs until frame `frame` is done with a screenshot of it, and reads it back.
+    SDL_Surface* shoot(int frame, const std::string& name) {
+        auto file = dir / name;
+        render.requestScreenshot(frame, file);
+        while (engine.frameCount() <= frame) engine.runFrame(Frame);
+        return IMG_Load(file.string().c_str());
+    }
+};
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Shot = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+TEST(RenderScene, ScreenshotShowsSpriteAndTextAndOnlyRequestedFramesAreDrawn) {
+    Scene scene;
+    scene.sprite("frog", "square.svg", {3, 4, 0}, {2, 2});
+    Label label;
+    label.text = "已有612只蛙通过挑战";
+    label.box = {40, 1900, 1000, 200};
+    scene.context.addPass(&label);
+    auto& probe = scene.engine.createObject("probe").addComponent<GuiProbe>();
+    scene.render.requestScreenshot(1, scene.dir / "early.png");
+
+    Shot shot(scene.shoot(4, "scene.png"));
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(scene.dir / "early.png"));
+    ASSERT_EQ(shot->w, 1080);
+    ASSERT_EQ(shot->h, 2400);
+    SDL_Surface* s = shot.get();
+
+    // the 2x2 sprite at world (3, 4) covers screen (740..940, 700..900)
+    EXPECT_TRUE(near(pixel(s, 840, 800), Green));
+    EXPECT_TRUE(near(pixel(s, 745, 705), Green));
+    EXPECT_TRUE(near(pixel(s, 735, 800), Background));
+    EXPECT_TRUE(near(pixel(s, 840, 905), Background));
+    EXPECT_TRUE(near(pixel(s, 840, 695), Background));
+    EXPECT_TRUE(near(pixel(s, 540, 1200), Background));
+
+    int textPixels = 0, strayPixels = 0;
+    for (int y = 1900; y < 2100; ++y)
+        for (int x = 0; x < 1080; ++x) textPixels += !near(pixel(s, x, y), Background, 30);
+    for (int y = 1500; y < 1900; ++y)
+        for (int x = 0; x < 1080; ++x) strayPixels += !near(pixel(s, x, y), Background, 30);
+    EXPECT_GT(textPixels, 5000) << "the label is drawn";
+    EXPECT_EQ(strayPixels, 0);
+
+    EXPECT_EQ(probe.drawnFrames, (std::vector<int>{1, 4})) << "headless frames without a screenshot are skipped";
+}
+
+TEST(RenderScene, SortingOrderThenHierarchyOrderAndNegativeScaleFlips) {
+    Scene scene;
+    // three overlapping squares at the centre: the lowest order first, then hierarchy order
+    auto& top = scene.sprite("top", "halves.svg", {0, 0, 0}, {2, 1});
+    top.sortingOrder = 5;
+    scene.sprite("under", "square.svg", {0, 0, 0}, {4, 4}).sortingOrder = 0;
+    scene.sprite("under2", "square.svg", {0, 0, 0}, {1, 1}).sortingOrder = 0;
+
+    // a mirrored copy through negative scale, placed through a parent's render offset
+    auto& holder = scene.engine.createObject("holder");
+    holder.transform().setPosition({0, -6, 0});
+    holder.transform().renderOffset = {1, 0, 0};
+    auto& mirrored = scene.sprite("mirrored", "halves.svg", {0, -6, 0}, {2, 1}, &holder);
+    mirrored.object().transform().setLocalScale({-1, 1, 1});
+
+    // a quarter turn counter-clockwise in the world puts the red half at the bottom
+    auto& turned = scene.sprite("turned", "halves.svg", {0, 6, 0}, {2, 1});
+    turned.object().transform().setRotation(90);
+
+    Shot shot(scene.shoot(0, "order.png"));
+    ASSERT_NE(shot, nullptr);
+    SDL_Surface* s = shot.get();
+    EXPECT_TRUE(near(pixel(s, 490, 1200), Red)) << "order 5 above order 0";
+    EXPECT_TRUE(near(pixel(s, 590, 1200), Blue));
+    EXPECT_TRUE(near(pixel(s, 540, 1290), Green)) << "order 0 below";
+
+    // mirrored sits at world (1, -6) -> screen (640, 1800): blue now on the left
+    EXPECT_TRUE(near(pixel(s, 600, 1800), Blue));
+    EXPECT_TRUE(near(pixel(s, 680, 1800), Red));
+
+    // turned at screen (540, 600): red below the centre, blue above
+    EXPECT_TRUE(near(pixel(s, 540, 650), Red));
+    EXPECT_TRUE(near(pixel(s, 540, 550), Blue));
+}
+
+TEST(RenderScene, HiddenAndMissingSpritesDrawNothingAndMissingOnesAreReportedOnce) {
+    Log::setConsole(false);
+    Scene scene;
+    scene.sprite("off", "square.svg", {0, 0, 0}, {2, 2}).object().setActive(false);
+    scene.sprite("clear", "square.svg", {0, 0, 0}, {2, 2}).color.a = 0;
+    scene.sprite("disabled", "square.svg", {0, 0, 0}, {2, 2}).setEnabled(false);
+    auto& missing = scene.sprite("missing", "square.svg", {0, 0, 0}, {2, 2});
+    missing.sprite = "no/such/sprite";
+
+    LogCapture log;
+    scene.render.requestScreenshot(0, scene.dir / "a.png");
+    Shot shot(scene.shoot(1, "b.png"));
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(near(pixel(shot.get(), 540, 1200), Background));
+    EXPECT_EQ(log.count("no/such/sprite"), 1) << "one line, not one per frame";
+    Log::setConsole(true);
+}
+
+TEST(RenderScene, SpriteAddressesResolveThroughTheResolverAndTheAnimatableProperties) {
+    Scene scene;
+    scene.render.setSpriteResolver([](std::string_view address) -> std::optional<std::string> {
+        if (address == "ui_square") return Data + "square.svg";
+        if (address == "ui_halves") return Data + "halves.svg";
+        return std::nullopt;
+    });
+    auto& s = scene.sprite("frog", "", {0, 0, 0}, {2, 1});
+    Animatable& anim = s;
+    EXPECT_TRUE(anim.setAnimatedString("sprite", "ui_square"));
+    EXPECT_FALSE(anim.setAnimatedString("colour", "x"));
+    EXPECT_TRUE(anim.setAnimatedFloat("color.g", 0));
+    EXPECT_FALSE(anim.setAnimatedFloat("color.q", 0));
+    Shot a(scene.shoot(0, "a.png"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(near(pixel(a.get(), 540, 1200), {32, 0, 64})) << "green tinted away";
+
+    anim.setAnimatedString("sprite", "ui_halves");
+    anim.setAnimatedFloat("color.g", 1);
+    anim.setAnimatedFloat("flipX", 1);
+    Shot b(scene.shoot(1, "b.png"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(near(pixel(b.get(), 500, 1200), Blue));
+    EXPECT_TRUE(near(pixel(b.get(), 580, 1200), Red));
+}
+
+// Collects what a field reader reports.
+struct Context : FieldContext {
+    std::vector<std::string> errors;
+    void fail(const std::string& message) override { errors.push_back(message); }
+    void deferReference(const std::string&, std::function<bool(SceneObject*)>) override {}
+};
+
+TEST(RenderTemplates, CamerasAndSpritesAreKnownAndTheLensReadsItsTwoShapes) {
+    ComponentRegistry registry;
+    registerRenderComponents(registry);
+    for (const char* name : {"SpriteRenderer", "Camera", "CameraBrain", "VirtualCamera"})
+        EXPECT_NE(registry.find(name), nullptr) << name;
+
+    const FieldInfo* lensField = registry.find("VirtualCamera")->field("lens");
+    ASSERT_NE(lensField, nullptr);
+    struct Case {
+        const char* json;
+        bool ok;
+        float size;
+    };
+    const Case cases[] = {
+        {"26.5", true, 26.5f},
+        {R"({"orthographicSize": 21.2})", true, 21.2f},
+        {"{}", true, 5},
+        {R"({"fieldOfView": 60})", false, 5},
+        {R"("big")", false, 5},
+        {R"({"orthographicSize": "big"})", false, 5},
+    };
+    for (const auto& c : cases) {
+        VirtualCamera cam;
+        Context ctx;
+        bool ok = lensField->read(cam, nlohmann::json::parse(c.json), ctx);
+        EXPECT_EQ(ok, c.ok) << c.json;
+        EXPECT_EQ(ctx.errors.empty(), c.ok) << c.json;
+        EXPECT_FLOAT_EQ(cam.lens.orthographicSize, c.size) << c.json;
+    }
+}
+
+} // namespace
