@@ -67,7 +67,7 @@ Vec2 RenderSystem::worldToScreen(Vec2 world) const {
 void RenderSystem::render(Engine& engine) {
     lastFrame_ = engine.frameCount();
     auto* context = engine.system<RenderContext>();
-    drawing_ = !headless() || std::any_of(shots_.begin(), shots_.end(),
+    drawing_ = !headless() || drawEveryFrame_ || std::any_of(shots_.begin(), shots_.end(),
                                           [&](const Shot& s) { return s.frame == engine.frameCount(); });
     if (!drawing_) {
         if (context) context->renderer = nullptr;

@@ -44,6 +44,8 @@ public:
 
     SdlRenderer& renderer() { return *renderer_; }
     bool headless() const { return window_ == nullptr; }
+    // Headless, draw every frame anyway (benchmarks, frame captures).
+    void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
     // Whether the current frame is being drawn (set in render()).
     bool drawingThisFrame() const { return drawing_; }
 
@@ -69,6 +71,7 @@ private:
     std::vector<Shot> shots_;
     std::map<std::string, std::shared_ptr<Image>, std::less<>> sprites_;
     bool drawing_ = false;
+    bool drawEveryFrame_ = false;
     int lastFrame_ = -1;
     float pixelsPerUnit_ = 1;
     Vec2 cameraCenter_{};
