@@ -130,7 +130,8 @@ public:
     std::map<std::string, double> perFrame;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) perFrame[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
+                perFrame[run.run_name.function_name] = run.GetAdjustedRealTime(); // the mean wins
         ConsoleReporter::ReportRuns(runs);
     }
 };
