@@ -3,18 +3,23 @@
 #include "app/Harness.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
+#include "app/Session.h"
 #include "app/StateSnapshot.h"
-#include "app/Wiring.h"
-#include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/assets/TemplateAsset.h"
 #include "platform/assets/TemplateInstantiator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Touchscreen.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Window.h"
+#include "platform/ui/UiComponents.h"
 
+#include <SDL.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
@@ -25,19 +30,106 @@ namespace {
 constexpr const char* RootTemplate = "Root";
 constexpr float HeadlessFrame = 1.0f / 60;
 
+std::atomic<bool> quitSignal{false};
+extern "C" void onQuitSignal(int) { quitSignal = true; }
+
 bool displayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
 }
 
-engine::SceneObject* bootRoot(engine::Engine& engine, engine::AssetLoader& loader) {
-    auto asset = std::dynamic_pointer_cast<engine::TemplateAsset>(loader.loadNow(RootTemplate));
+engine::SceneObject* bootRoot(engine::Engine& engine) {
+    auto* loader = engine.system<engine::AssetLoader>();
+    auto asset = std::dynamic_pointer_cast<engine::TemplateAsset>(loader->loadNow(RootTemplate));
     if (!asset) {
         engine::Log::error(std::string("the root scene template \"") + RootTemplate + "\" cannot be loaded");
         return nullptr;
     }
     return engine::instantiate(engine, *asset);
+}
+
+// Window, mouse and touch events of one frame: the mouse's left button and real fingers
+// both act as the touch screen; losing the window is an application pause.
+void pumpEvents(Session& s) {
+    engine::Engine& e = *s.engine;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        if (s.window->handleEvent(ev)) {
+            auto vp = s.window->viewport();
+            e.setScreenSize(vp.w, vp.h);
+            continue;
+        }
+        auto toScreen = [&](float x, float y) { return s.window->toScreen({x, y}); };
+        switch (ev.type) {
+        case SDL_QUIT: e.quit(); break;
+        case SDL_APP_WILLENTERBACKGROUND: e.notifyApplicationPause(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: e.notifyApplicationPause(false); break;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED || ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                e.notifyApplicationPause(true);
+            else if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                e.notifyApplicationPause(false);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                if (auto p = toScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y))) s.touch->press(*p);
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which != SDL_TOUCH_MOUSEID && s.touch->isPressed())
+                if (auto p = toScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y))) s.touch->move(*p);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) s.touch->release();
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION: {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(s.window->sdl(), &w, &h);
+            auto p = toScreen(ev.tfinger.x * static_cast<float>(w), ev.tfinger.y * static_cast<float>(h));
+            if (!p) break;
+            if (ev.type == SDL_FINGERDOWN) s.touch->press(*p);
+            else s.touch->move(*p);
+            break;
+        }
+        case SDL_FINGERUP: s.touch->release(); break;
+        default: break;
+        }
+    }
+}
+
+int runWindowed(Session& s, Harness& harness, const Options& options) {
+    engine::Engine& e = *s.engine;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!e.quitRequested()) {
+        if (quitSignal) e.quit();
+        pumpEvents(s);
+        harness.applyFrame(e.frameCount());
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
+        last = now;
+        e.runFrame(dt);
+        if (options.frames && e.frameCount() >= *options.frames) e.quit();
+        // Hold the target frame rate when vsync does not.
+        if (int fps = e.targetFrameRate(); fps > 0) {
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+            double budget = 1.0 / fps;
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+        }
+    }
+    return e.frameCount() - 1;
+}
+
+int runHeadless(Session& s, Harness& harness, const Options& options) {
+    engine::Engine& e = *s.engine;
+    const int frames = options.frames.value_or(0);
+    for (int i = 0; i < frames && !e.quitRequested(); ++i) {
+        if (quitSignal) break;
+        harness.applyFrame(e.frameCount());
+        e.runFrame(HeadlessFrame);
+    }
+    return e.frameCount() - 1;
 }
 } // namespace
 
@@ -64,46 +156,27 @@ int run(int argc, char** argv) {
                      "--state state.json\n";
         return 2;
     }
-    if (!options.headless) {
-        std::cerr << "hopspire: the windowed game is not wired in yet; run with --headless --frames N\n";
-        return 2;
-    }
+    std::signal(SIGINT, onQuitSignal);
+    std::signal(SIGTERM, onQuitSignal);
 
-    std::filesystem::path assets = options.assetsDir.empty() ? findAssets(argv[0]) : options.assetsDir;
-    std::string error;
-    auto catalog = engine::AssetCatalog::load(assets, error);
-    if (!catalog) {
-        engine::Log::error(error);
-        return 1;
-    }
+    auto session = createSession(options, options.assetsDir.empty() ? findAssets(argv[0]) : options.assetsDir);
+    if (!session) return 1;
+    engine::Engine& e = *session->engine;
+    for (const auto& shot : options.screenshots) session->render->requestScreenshot(shot.frame, shot.file);
 
-    engine::EngineConfig config;
-    config.screenWidth = options.screenWidth;
-    config.screenHeight = options.screenHeight;
-    config.seed = options.seed;
-    config.localStart = options.now;
-    engine::Engine engine(config);
-    auto& touch = engine.addSystem<engine::Touchscreen>();
-    auto& loader = engine.addSystem<engine::AssetLoader>(std::move(*catalog), options.headless);
-    registerComponents(engine.registry());
+    if (!bootRoot(e)) return 1;
 
-    if (!bootRoot(engine, loader)) return 1;
-
-    Harness harness(engine, touch, std::move(script), nullptr);
+    Harness harness(e, *session->touch, std::move(script),
+                    [](engine::SceneObject& o) { return engine::ui::screenCenterOf(o); });
     StateSnapshot snapshot;
     snapshot.addSection("scene", [] { return nlohmann::json(nullptr); });
 
-    const int frames = options.frames.value_or(0);
-    int lastFrame = -1;
-    for (int i = 0; i < frames && !engine.quitRequested(); ++i) {
-        harness.applyFrame(engine.frameCount());
-        lastFrame = engine.frameCount();
-        engine.runFrame(HeadlessFrame);
-    }
-    engine.notifyApplicationQuit();
+    int lastFrame = options.headless ? runHeadless(*session, harness, options) : runWindowed(*session, harness, options);
+    // --frames, the window's close button and SIGINT/SIGTERM all end the same way.
+    e.notifyApplicationQuit();
 
     int exitCode = 0;
-    if (!options.stateFile.empty() && !snapshot.write(options.stateFile, engine, lastFrame)) exitCode = 1;
+    if (!options.stateFile.empty() && !snapshot.write(options.stateFile, e, lastFrame)) exitCode = 1;
     engine::Log::flush();
     return exitCode;
 }

@@ -11,6 +11,7 @@ namespace hopspire::app {
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     CLI::App cli{"hopspire: a charge-jump climbing game"};
     std::string now, screen;
+    std::vector<std::string> shots;
     cli.add_flag("--headless", o.headless, "Run without a window or audio device, at fixed 1/60 s frames");
     cli.add_option("--frames", o.frames, "Run this many frames, then quit the normal way (saves)")
         ->check(CLI::PositiveNumber);
@@ -21,6 +22,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--seed", o.seed, "Seed of the game's random numbers");
     cli.add_option("--now", now, "Local clock of a headless run at its start, YYYY-MM-DDTHH:MM:SS");
     cli.add_option("--screen", screen, "Screen size of a headless run in pixels, WxH (default 1080x2400)");
+    cli.add_option("--screenshot", shots, "Write frame FRAME as a PNG: FRAME:FILE (repeatable)");
     cli.add_option("--assets", o.assetsDir, "Folder of the game's assets (default: found beside the binary)")
         ->check(CLI::ExistingDirectory);
     try {
@@ -46,6 +48,15 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         }
         o.screenWidth = std::stoi(m[1]);
         o.screenHeight = std::stoi(m[2]);
+    }
+    for (const auto& shot : shots) {
+        static const std::regex form(R"(([0-9]{1,9}):(.+))");
+        std::smatch m;
+        if (!std::regex_match(shot, m, form)) {
+            std::cerr << "--screenshot: \"" << shot << "\" is not of the form FRAME:FILE, e.g. 120:title.png\n";
+            return 2;
+        }
+        o.screenshots.push_back({std::stoi(m[1]), m[2].str()});
     }
     if (o.headless && !o.frames) {
         std::cerr << "--headless needs --frames N (how many frames to run)\n";

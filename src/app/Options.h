@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hopspire::app {
 
@@ -22,6 +23,11 @@ struct Options {
     bool nowGiven = false;
     int screenWidth = 1080;
     int screenHeight = 2400;
+    struct Shot {
+        int frame;
+        std::filesystem::path file;
+    };
+    std::vector<Shot> screenshots;
 };
 
 // Parses argv. Returns the exit code to leave with (0 for --help) when the program should

@@ -1,0 +1,67 @@
+#include "app/Session.h"
+
+#include "app/Wiring.h"
+#include "platform/assets/AssetCatalog.h"
+#include "platform/assets/AssetLoader.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/Touchscreen.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/render/RenderContext.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SdlRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/tween/TweenSystem.h"
+#include "platform/ui/EventSystem.h"
+
+namespace hopspire::app {
+
+std::unique_ptr<Session> createSession(const Options& options, const std::filesystem::path& assets) {
+    std::string error;
+    auto catalog = engine::AssetCatalog::load(assets, error);
+    if (!catalog) {
+        engine::Log::error(error);
+        return nullptr;
+    }
+    auto session = std::make_unique<Session>();
+
+    std::unique_ptr<engine::SdlRenderer> renderer;
+    engine::EngineConfig config;
+    config.seed = options.seed;
+    config.localStart = options.nowGiven || options.headless ? options.now : engine::LocalDateTime::systemNow();
+    if (options.headless) {
+        config.screenWidth = options.screenWidth;
+        config.screenHeight = options.screenHeight;
+        renderer = engine::SdlRenderer::createHeadless(config.screenWidth, config.screenHeight);
+    } else {
+        session->window = engine::Window::open("hopspire", 900, (assets / "sprites/icon.png").string());
+        if (!session->window) return nullptr;
+        renderer = engine::SdlRenderer::createForWindow(session->window->sdl());
+        auto vp = session->window->viewport();
+        config.screenWidth = vp.w;
+        config.screenHeight = vp.h;
+    }
+    if (!renderer) return nullptr;
+
+    session->engine = std::make_unique<engine::Engine>(config);
+    engine::Engine& e = *session->engine;
+    e.setTargetFrameRate(60);
+    // Order matters within a frame: input first; physics writes its interpolated poses
+    // before the renderer draws them.
+    session->touch = &e.addSystem<engine::Touchscreen>();
+    e.addSystem<engine::ui::EventSystem>(session->touch);
+    auto& loader = e.addSystem<engine::AssetLoader>(std::move(*catalog), options.headless);
+    e.addSystem<engine::Physics2D>();
+    e.addSystem<engine::TweenSystem>();
+    e.addSystem<engine::RenderContext>();
+    session->render = &e.addSystem<engine::RenderSystem>(std::move(renderer), session->window.get());
+    session->render->setSpriteResolver([&loader](std::string_view address) -> std::optional<std::string> {
+        const engine::CatalogEntry* entry = loader.catalog().find(address);
+        if (!entry) return std::nullopt;
+        return entry->file.string();
+    });
+    registerComponents(e.registry());
+    return session;
+}
+
+} // namespace hopspire::app

@@ -1,0 +1,29 @@
+#pragma once
+#include "app/Options.h"
+
+#include <memory>
+
+namespace engine {
+class Engine;
+class Touchscreen;
+class Window;
+class RenderSystem;
+} // namespace engine
+
+namespace hopspire::app {
+
+// The engine with its systems wired for this run: headless (software renderer drawing only
+// the frames with a screenshot, silent audio) or windowed (window, accelerated renderer,
+// audio device when there is one).
+struct Session {
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::Engine> engine;
+    engine::Touchscreen* touch = nullptr;
+    engine::RenderSystem* render = nullptr;
+};
+
+// Creates the engine and its systems; null with an error line when a needed part (the
+// catalog, the window, the renderer) cannot be had.
+std::unique_ptr<Session> createSession(const Options& options, const std::filesystem::path& assets);
+
+} // namespace hopspire::app
