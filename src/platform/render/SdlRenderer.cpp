@@ -556,8 +556,8 @@ bool SdlRenderer::writePng(const std::filesystem::path& path) {
         shot = surface_;
     } else {
         shot = SDL_CreateRGBSurfaceWithFormat(0, viewW_, viewH_, 32, SDL_PIXELFORMAT_ARGB8888);
-        // the viewport is set, so (0, 0) is the game screen's corner
-        SDL_Rect area{0, 0, viewW_, viewH_};
+        // read-back rectangles are in target pixels, not relative to the viewport
+        SDL_Rect area{viewX_, viewY_, viewW_, viewH_};
         if (!shot || SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch)) {
             Log::error("renderer: cannot read the frame for " + path.string() + ": " + SDL_GetError());
             if (shot) SDL_FreeSurface(shot);

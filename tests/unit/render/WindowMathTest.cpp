@@ -41,3 +41,44 @@ TEST(WindowMapping, WindowPointsBecomeScreenPixelsInsideTheViewportOnly) {
     EXPECT_FALSE(Window::mapToScreen({250, 1000}, window, drawable, vp)) << "below the window";
     EXPECT_FALSE(Window::mapToScreen({250, 500}, {0, 0}, drawable, vp)) << "no window size";
 }
+
+#include "platform/render/SdlRenderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+// A real window on SDL's offscreen driver: the window renderer draws into the letterboxed
+// viewport, and a screenshot is the game screen only.
+TEST(WindowOffscreen, ScreenshotIsTheViewportOfTheWindow) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto window = Window::open("hopspire", 480);
+    if (!window) GTEST_SKIP() << "no offscreen video driver here";
+    SDL_SetWindowSize(window->sdl(), 600, 480); // wider than the design: bars left and right
+    auto renderer = SdlRenderer::createForWindow(window->sdl(), false);
+    ASSERT_NE(renderer, nullptr);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer->sdl(), &ow, &oh);
+    Viewport vp = Window::letterbox(ow, oh);
+    ASSERT_GT(vp.x, 0);
+    renderer->setViewport(vp.x, vp.y, vp.w, vp.h);
+    EXPECT_EQ(renderer->width(), vp.w);
+    renderer->clear({0, 1, 0, 1});
+    renderer->fillRect({0, 0, 10, 10}, {1, 0, 0, 1});
+
+    auto file = std::filesystem::temp_directory_path() / "hopspire_window_shot.png";
+    ASSERT_TRUE(renderer->writePng(file));
+    SDL_Surface* shot = IMG_Load(file.string().c_str());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, vp.w);
+    EXPECT_EQ(shot->h, vp.h);
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+    auto at = [&](int x, int y) { return static_cast<Uint32*>(rgb->pixels)[y * rgb->pitch / 4 + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(2, 2), 0xFF0000u) << "the red corner is the viewport's corner, not the bar's";
+    EXPECT_EQ(at(vp.w / 2, vp.h / 2), 0x00FF00u);
+    SDL_FreeSurface(rgb);
+    SDL_FreeSurface(shot);
+    renderer->present();
+}
