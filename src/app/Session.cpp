@@ -34,7 +34,8 @@ std::unique_ptr<Session> createSession(const Options& options, const std::filesy
         config.screenHeight = options.screenHeight;
         renderer = engine::SdlRenderer::createHeadless(config.screenWidth, config.screenHeight);
     } else {
-        session->window = engine::Window::open("hopspire", 900, (assets / "sprites/icon.png").string());
+        std::filesystem::path icon = assets / "sprites/icon.svg";
+        session->window = engine::Window::open("hopspire", 900, std::filesystem::exists(icon) ? icon.string() : "");
         if (!session->window) return nullptr;
         renderer = engine::SdlRenderer::createForWindow(session->window->sdl());
         auto vp = session->window->viewport();
