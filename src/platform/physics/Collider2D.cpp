@@ -47,6 +47,8 @@ bool Collider2D::IsTouching(const Collider2D& other) const {
 }
 
 Bounds2D Collider2D::bounds() const {
+    // Reflect field and transform changes made since the last step.
+    if (physics_) physics_->syncCollider(const_cast<Collider2D&>(*this));
     if (fixtures_.empty()) {
         Vec2 p = object().transform().position().xy();
         return {p, p};

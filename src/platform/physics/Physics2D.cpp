@@ -388,7 +388,12 @@ struct ClosestRay : b2RayCastCallback {
 
 } // namespace
 
-Collider2D* Physics2D::overlapPoint(Vec2 point, unsigned layerMask) const {
+Collider2D* Physics2D::overlapPoint(Vec2 point, unsigned layerMask) {
+    syncTransforms();
+    return overlapPointNow(point, layerMask);
+}
+
+Collider2D* Physics2D::overlapPointNow(Vec2 point, unsigned layerMask) const {
     PointQuery q;
     q.point = toB2(point);
     q.mask = layerMask;
@@ -400,13 +405,14 @@ Collider2D* Physics2D::overlapPoint(Vec2 point, unsigned layerMask) const {
 }
 
 std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, float distance,
-                                              unsigned layerMask) const {
+                                              unsigned layerMask) {
     Vec2 dir = direction.normalized();
     if (dir.x == 0 && dir.y == 0) return std::nullopt;
     if (std::isnan(distance) || distance < 0) return std::nullopt;
     float length = std::min(distance, MaxRayLength);
+    syncTransforms();
 
-    if (Collider2D* inside = overlapPoint(origin, layerMask)) {
+    if (Collider2D* inside = overlapPointNow(origin, layerMask)) {
         RaycastHit2D hit;
         hit.point = origin;
         hit.normal = -dir;
@@ -727,10 +733,9 @@ void Physics2D::syncCollider(Collider2D& c) {
     if (c.isTrigger != c.builtTrigger_) {
         // A trigger and a solid collider see different things: everything starts over.
         m.purgePairs(c, true);
-        Rigidbody2D* rb = c.rigidbody_;
         detachCollider(c);
         attachCollider(c);
-        (void)rb;
+        m.flush();
         return;
     }
     if (c.friction != c.builtFriction_ || c.bounciness != c.builtBounciness_) {
@@ -766,11 +771,9 @@ void Physics2D::syncCollider(Collider2D& c) {
 
 // --- the step --------------------------------------------------------------------------------
 
-void Physics2D::physicsStep(Engine&, float dt) {
+void Physics2D::syncTransforms() {
     Impl& m = *impl_;
-    m.runDeferred();
-
-    // 1. What code changed since the last step reaches Box2D.
+    if (m.world.IsLocked()) return;
     for (Rigidbody2D* rb : m.bodies) {
         applyBodySettings(*rb);
         Transform& t = rb->transform();
@@ -786,6 +789,15 @@ void Physics2D::physicsStep(Engine&, float dt) {
         }
     }
     for (std::size_t i = 0; i < m.colliders.size(); ++i) syncCollider(*m.colliders[i]);
+    m.flush();
+}
+
+void Physics2D::physicsStep(Engine&, float dt) {
+    Impl& m = *impl_;
+    m.runDeferred();
+
+    // 1. What code changed since the last step reaches Box2D.
+    syncTransforms();
 
     std::vector<std::pair<Rigidbody2D*, b2Vec2>> moves;
     for (Rigidbody2D* rb : m.bodies) {

@@ -39,12 +39,19 @@ public:
     void setLayerCollision(int layerA, int layerB, bool collide);
     bool layerCollision(int layerA, int layerB) const;
 
+    // Queries first apply pending changes (syncTransforms), so they see colliders as they
+    // are set up now, not as of the last step.
+    //
     // The first solid collider on `layerMask` along the ray (triggers are never hit). A ray
     // that starts inside a collider hits it at distance 0.
     std::optional<RaycastHit2D> raycast(Vec2 origin, Vec2 direction, float distance = Infinity,
-                                        unsigned layerMask = AllLayers) const;
+                                        unsigned layerMask = AllLayers);
     // A solid collider on `layerMask` that contains the point.
-    Collider2D* overlapPoint(Vec2 point, unsigned layerMask = AllLayers) const;
+    Collider2D* overlapPoint(Vec2 point, unsigned layerMask = AllLayers);
+
+    // Applies transform moves and collider or body field changes made since the last step now,
+    // instead of at the start of the next step.
+    void syncTransforms();
 
     // Bodies in the Box2D world right now (including the static ones made for lone colliders).
     int bodyCount() const;
@@ -66,6 +73,7 @@ private:
     void detachCollider(Collider2D& c);
     void buildFixtures(Collider2D& c);
     void syncCollider(Collider2D& c);
+    Collider2D* overlapPointNow(Vec2 point, unsigned layerMask) const;
 
     std::unique_ptr<Impl> impl_;
 };

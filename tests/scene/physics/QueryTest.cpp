@@ -1,0 +1,76 @@
+#include "PhysicsScene.h"
+
+#include <optional>
+
+namespace physics_test {
+namespace {
+
+using QueryTest = PhysicsScene;
+
+TEST_F(QueryTest, RaycastFindsTheFirstColliderOnTheMask) {
+    ground("floor", {0, -0.5f}, {20, 1}, "Ground");       // top at y = 0
+    ground("shelf", {0, 5}, {2, 0.5f}, "Default");        // top at y = 5.25
+    ground("deep", {50, -5000.5f}, {4, 1}, "Ground");     // far below x = 50
+    BoxCollider2D& zone = ground("zone", {-5, 3}, {2, 2}, "Ground");
+    zone.isTrigger = true;
+
+    const unsigned groundMask = mask({"Ground"});
+    struct Case {
+        const char* name;
+        Vec2 origin;
+        float distance;
+        unsigned layers;
+        const char* hit; // nullptr: nothing
+        float hitDistance;
+    } cases[] = {
+        {"skips the shelf on another layer", {0, 10}, Physics2D::Infinity, groundMask, "floor", 10},
+        {"all layers stops at the shelf", {0, 10}, Physics2D::Infinity, Physics2D::AllLayers, "shelf", 4.75f},
+        {"unlimited reaches far", {50, 10}, Physics2D::Infinity, groundMask, "deep", 5010},
+        {"too short", {0, 10}, 9.5f, groundMask, nullptr, 0},
+        {"triggers are not hit", {-5, 10}, Physics2D::Infinity, groundMask, "floor", 10},
+        {"nothing below", {200, 10}, Physics2D::Infinity, Physics2D::AllLayers, nullptr, 0},
+        {"starting inside hits at once", {0, -0.25f}, Physics2D::Infinity, groundMask, "floor", 0},
+    };
+    frames(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<RaycastHit2D> hit = physics.raycast(c.origin, {0, -1}, c.distance, c.layers);
+        if (!c.hit) {
+            EXPECT_FALSE(hit.has_value());
+            continue;
+        }
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->collider->object().name, c.hit);
+        EXPECT_NEAR(hit->distance, c.hitDistance, 1e-3f * std::max(1.0f, c.hitDistance / 100));
+        EXPECT_NEAR(hit->point.y, c.origin.y - c.hitDistance, 1e-2f);
+        if (c.hitDistance > 0) {
+            EXPECT_NEAR(hit->normal.y, 1, 1e-5f);
+        }
+    }
+}
+
+TEST_F(QueryTest, RaycastSeesCollidersWhereTheyAreNow) {
+    BoxCollider2D& floor = ground("floor", {0, -0.5f}, {20, 1});
+    // Moved by code: the ray sees it right after the next step.
+    floor.transform().setPosition({0, -3.5f, 0});
+    frames(2);
+    auto hit = physics.raycast({0, 10}, {0, -1});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 13, 1e-3f);
+    floor.object().setActive(false);
+    EXPECT_FALSE(physics.raycast({0, 10}, {0, -1}));
+}
+
+TEST_F(QueryTest, OverlapPointFindsSolidCollidersOnTheMask) {
+    ground("floor", {0, -0.5f}, {20, 1}, "Ground");
+    BoxCollider2D& zone = ground("zone", {0, -0.5f}, {2, 2}, "Trigger");
+    zone.isTrigger = true;
+    Collider2D* inside = physics.overlapPoint({0, -0.5f});
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->object().name, "floor");
+    EXPECT_EQ(physics.overlapPoint({0, -0.5f}, mask({"Wall"})), nullptr);
+    EXPECT_EQ(physics.overlapPoint({0, 2}), nullptr);
+}
+
+} // namespace
+} // namespace physics_test
