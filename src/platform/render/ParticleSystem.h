@@ -67,7 +67,7 @@ public:
     int burstCount = 0;            // particles emitted at once when each cycle starts
     float shapeAngle = 25;         // full cone angle in degrees
     float shapeRadius = 0;
-    // 0: seeded from engine.random() on awake, so systems differ but runs repeat.
+    // 0: seeded from engine.random() on first use, so systems differ but runs repeat.
     int randomSeed = 0;
 
     static void describe(Fields<ParticleSystem>& f);
@@ -93,7 +93,6 @@ public:
     std::vector<RenderParticle> particles() const;
 
     // --- hooks
-    void awake() override;
     void start() override;
     void update(float dt) override;
 
@@ -109,13 +108,14 @@ private:
         float rotation = 0;
     };
     void spawn();
+    void ensureSeeded();
     float random01() { return rng_.value(); }
 
     std::vector<Particle> particles_;
     Random rng_;
     bool emitting_ = false;
     bool seeded_ = false;
-    bool playRequested_ = false;
+    bool controlled_ = false; // play() or stop() was called
     float cycleTime_ = 0;
     float emitDebt_ = 0; // fractional particles owed by the rate
     long long totalEmitted_ = 0;
