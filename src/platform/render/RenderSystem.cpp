@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/CameraBrain.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/SdlRenderer.h"
@@ -105,35 +106,60 @@ void RenderSystem::drawWorld(Engine& engine, Camera* camera) {
     struct Item {
         int order;
         SpriteRenderer* sprite;
+        ParticleSystem* particles;
     };
     std::vector<Item> items;
     engine.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
-        for (auto* s : o.getComponents<SpriteRenderer>())
-            if (s->enabled() && !s->sprite.empty() && s->color.a > 0) items.push_back({s->sortingOrder, s});
+        for (Component* c : o.getComponents<Component>()) { // skips those being destroyed
+            if (!c->enabled()) continue;
+            if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
+                if (!s->sprite.empty() && s->color.a > 0) items.push_back({s->sortingOrder, s, nullptr});
+            } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
+                if (p->particleCount() > 0) items.push_back({p->sortingOrder, nullptr, p});
+            }
+        }
     });
     // equal orders keep hierarchy order
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
 
     for (const auto& item : items) {
-        SpriteRenderer& s = *item.sprite;
-        auto img = sprite(s.sprite);
-        if (!img) continue;
-        Vec2 size = s.size;
-        if (size.x <= 0 || size.y <= 0) {
-            float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100;
-            size = {img->naturalWidth() / ppu, img->naturalHeight() / ppu};
-        }
-        const Transform& t = s.transform();
-        Vec3 scale = t.lossyScale();
-        bool flipX = s.flipX != (scale.x < 0);
-        bool flipY = s.flipY != (scale.y < 0);
-        float w = size.x * std::fabs(scale.x) * pixelsPerUnit_;
-        float h = size.y * std::fabs(scale.y) * pixelsPerUnit_;
-        if (w < 0.01f || h < 0.01f) continue;
-        Vec2 c = worldToScreen(s.renderPosition().xy());
-        // world rotation is counter-clockwise with y up; the screen's is clockwise with y down
-        renderer_->drawImage(*img, {c.x - w * 0.5f, c.y - h * 0.5f, w, h}, s.color, -t.rotation(), flipX, flipY);
+        if (item.particles) drawParticles(*item.particles);
+        else drawSprite(*item.sprite);
+    }
+}
+
+void RenderSystem::drawSprite(SpriteRenderer& s) {
+    auto img = sprite(s.sprite);
+    if (!img) return;
+    Vec2 size = s.size;
+    if (size.x <= 0 || size.y <= 0) {
+        float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100;
+        size = {img->naturalWidth() / ppu, img->naturalHeight() / ppu};
+    }
+    const Transform& t = s.transform();
+    Vec3 scale = t.lossyScale();
+    bool flipX = s.flipX != (scale.x < 0);
+    bool flipY = s.flipY != (scale.y < 0);
+    float w = size.x * std::fabs(scale.x) * pixelsPerUnit_;
+    float h = size.y * std::fabs(scale.y) * pixelsPerUnit_;
+    if (w < 0.01f || h < 0.01f) return;
+    Vec2 c = worldToScreen(s.renderPosition().xy());
+    // world rotation is counter-clockwise with y up; the screen's is clockwise with y down
+    renderer_->drawImage(*img, {c.x - w * 0.5f, c.y - h * 0.5f, w, h}, s.color, -t.rotation(), flipX, flipY);
+}
+
+void RenderSystem::drawParticles(ParticleSystem& system) {
+    // particles without a sprite are flat squares of their colour
+    auto img = system.sprite.empty() ? nullptr : sprite(system.sprite);
+    if (!system.sprite.empty() && !img) return;
+    for (const auto& p : system.particles()) {
+        float side = p.size * pixelsPerUnit_;
+        if (side < 0.01f || p.color.a <= 0) continue;
+        Vec2 c = worldToScreen(p.position.xy());
+        RectF dst{c.x - side * 0.5f, c.y - side * 0.5f, side, side};
+        if (img) renderer_->drawImage(*img, dst, p.color, p.rotation);
+        else renderer_->fillRect(dst, p.color);
     }
 }
 
@@ -156,6 +182,7 @@ void registerRenderComponents(ComponentRegistry& registry) {
     registry.add<Camera>("Camera");
     registry.add<CameraBrain>("CameraBrain");
     registry.add<VirtualCamera>("VirtualCamera");
+    registerParticleComponents(registry);
 }
 
 } // namespace engine

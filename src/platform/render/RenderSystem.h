@@ -17,7 +17,9 @@ class Camera;
 class ComponentRegistry;
 class Engine;
 class Image;
+class ParticleSystem;
 class SdlRenderer;
+class SpriteRenderer;
 class Window;
 
 // Draws the world through the main camera, then the screen passes of the RenderContext,
@@ -60,6 +62,8 @@ public:
 
 private:
     void drawWorld(Engine& engine, Camera* camera);
+    void drawSprite(SpriteRenderer& sprite);
+    void drawParticles(ParticleSystem& system);
 
     struct Shot {
         int frame;
@@ -78,7 +82,7 @@ private:
     int screenW_ = 0, screenH_ = 0;
 };
 
-// Registers SpriteRenderer, Camera, CameraBrain and VirtualCamera with the templates.
+// Registers SpriteRenderer, Camera, CameraBrain, VirtualCamera and ParticleSystem with the templates.
 void registerRenderComponents(ComponentRegistry& registry);
 
 } // namespace engine

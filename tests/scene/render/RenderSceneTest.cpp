@@ -2,6 +2,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlRenderer.h"
@@ -214,6 +215,38 @@ TEST(RenderScene, SpriteAddressesResolveThroughTheResolverAndTheAnimatableProper
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(near(pixel(b.get(), 500, 1200), Blue));
     EXPECT_TRUE(near(pixel(b.get(), 580, 1200), Red));
+}
+
+TEST(RenderScene, ParticlesDrawInSortingOrderWithTheirSpriteOrAsFlatSquares) {
+    Scene scene;
+    scene.sprite("ground", "square.svg", {-3, -4, 0}, {3, 3}).sortingOrder = 1;
+    auto emitter = [&](const char* name, Vec3 at, int order, const std::string& sprite, Color colour) -> ParticleSystem& {
+        auto& o = scene.engine.createObject(name);
+        o.transform().setPosition(at);
+        auto& p = o.addComponent<ParticleSystem>();
+        p.playOnAwake = false;
+        p.rateOverTime = 0;
+        p.startSpeed = 0;
+        p.startLifetime = 10;
+        p.startSize = 1;
+        p.startColor = p.endColor = colour;
+        p.sortingOrder = order;
+        p.sprite = sprite;
+        p.emit(3);
+        return p;
+    };
+    emitter("flat", {-3, -4, 0}, 2, "", {1, 0, 0, 1});                        // over the ground
+    emitter("hidden", {-3, -4.5f, 0}, 0, "", {0, 0, 1, 1});                 // under the ground
+    emitter("tinted", {3, -4, 0}, 0, Data + "square.svg", {0.5f, 0.5f, 0.5f, 1}); // sprite, halved
+
+    Shot shot(scene.shoot(0, "particles.png"));
+    ASSERT_NE(shot, nullptr);
+    SDL_Surface* s = shot.get();
+    // world (-3, -4) is screen (240, 1600); a particle of size 1 covers 100 px
+    EXPECT_TRUE(near(pixel(s, 240, 1600), {255, 0, 0}));
+    EXPECT_TRUE(near(pixel(s, 240, 1680), Green)) << "order 0 particles stay under the order 1 ground";
+    EXPECT_TRUE(near(pixel(s, 180, 1600), Green)) << "the ground reaches past the particle";
+    EXPECT_TRUE(near(pixel(s, 840, 1600), {16, 96, 32}));
 }
 
 // Collects what a field reader reports.
