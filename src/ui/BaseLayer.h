@@ -1,0 +1,43 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+
+namespace hopspire {
+
+class BaseData;
+
+// Base of every layer (the component on the root of a layer template). The manager drives
+// the steps; subclasses fill in the hooks. Opening: activate, addListener, updateLayer,
+// openAni (which ends in onOpenEnd at once or when the "open" clip ends). A payload is
+// only valid during the call: a layer copies what it keeps. Closing:
+// removeListener, then onCloseEnd (deactivate, onRemove). Layers never animate closing.
+class BaseLayer : public engine::Component {
+public:
+    std::string layerTag;
+
+    virtual void onCreate() {}
+    virtual void onOpenStart(BaseData* data);
+    virtual void onOpenEnd() {}
+    virtual void onCloseStart();
+    virtual void onCloseEnd();
+    virtual void onCloseMoment();
+    virtual void onRemove() {}
+    virtual void openAni();
+    virtual void addListener() {}
+    virtual void removeListener() {}
+    virtual void updateLayer(BaseData* data) {}
+
+    void closeAni();
+
+    // The widget fields of the layer's class for state snapshots: {name: {active, text?,
+    // isOn?}}. Empty in the base.
+    virtual nlohmann::json snapshotFields() const;
+
+    static void describe(engine::Fields<BaseLayer>& f);
+};
+
+} // namespace hopspire
