@@ -1,3 +1,4 @@
+#include "platform/assets/AssetLoader.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -215,6 +216,18 @@ TEST(RenderScene, SpriteAddressesResolveThroughTheResolverAndTheAnimatableProper
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(near(pixel(b.get(), 500, 1200), Blue));
     EXPECT_TRUE(near(pixel(b.get(), 580, 1200), Red));
+}
+
+TEST(RenderScene, WithoutAResolverAddressesComeFromTheAssetCatalog) {
+    std::string error;
+    auto catalog = AssetCatalog::load(Data, error);
+    ASSERT_TRUE(catalog) << error;
+    Scene scene;
+    scene.engine.addSystem<AssetLoader>(std::move(*catalog), true);
+    scene.sprite("frog", "", {0, 0, 0}, {2, 2}).sprite = "frog_square";
+    Shot shot(scene.shoot(0, "catalog.png"));
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(near(pixel(shot.get(), 540, 1200), Green));
 }
 
 TEST(RenderScene, ParticlesDrawInSortingOrderWithTheirSpriteOrAsFlatSquares) {
