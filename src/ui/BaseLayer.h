@@ -36,6 +36,9 @@ public:
     // The widget fields of the layer's class for state snapshots: {name: {active, text?,
     // isOn?}}. Empty in the base.
     virtual nlohmann::json snapshotFields() const;
+    // {active, text?, isOn?, interactable?} of one widget object (its Text, Toggle, Button,
+    // on the object or below it); null for a missing object. For snapshotFields overrides.
+    static nlohmann::json widgetState(const engine::SceneObject* widget);
 
     static void describe(engine::Fields<BaseLayer>& f);
 };

@@ -13,12 +13,15 @@ class Text;
 
 namespace hopspire {
 
-// The speech bubble: appears at a position and types its text out once the appearing clip
-// has ended.
+// The speech bubble: appears at a position and types its text out once it has appeared.
+// Appearing is a short pop (the bubble grows to its template scale over appearDuration of
+// game time); its end calls onShowAniFinish. With appearDuration 0 the text starts typing
+// on the frame after show.
 class Dialog : public engine::Component {
 public:
     engine::Ref<engine::ui::Text> wordTex;
     std::string text;
+    float appearDuration = 0.25f;
 
     static constexpr float TypeDuration = 1.0f;
 
@@ -29,8 +32,18 @@ public:
 
     static void describe(engine::Fields<Dialog>& f);
 
+    void awake() override;
+
+    bool isTyping() const { return _typing.IsActive(); }
+    bool isAppearing() const { return static_cast<bool>(_appear); }
+
 private:
+    void _stopAll();
+
     engine::Tween _typing;
+    engine::RoutineHandle _appear;
+    engine::Vec3 _fullScale{1, 1, 1};
+    bool _scaleKnown = false;
 };
 
 } // namespace hopspire
