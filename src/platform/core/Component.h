@@ -35,6 +35,8 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
+    // Destroy was asked for; the component goes at the end of the frame.
+    bool destroyRequested() const { return destroyRequested_; }
 
     // Runs `step` once per frame, after the updates, until it returns true. The routine
     // belongs to this component's object: deactivating or destroying it drops the routine.
