@@ -71,16 +71,17 @@ private:
         bool trigger;
     };
 
-    Physics2D* physics_ = nullptr;
-    std::uint64_t id_ = 0;
+    // What the fixtures were built from; checked every step, so kept beside the fields.
+    bool builtTrigger_ = false;
+    float builtFriction_ = 0, builtBounciness_ = 0;
     b2Body* body_ = nullptr;   // the body the fixtures live in
     bool ownsBody_ = false;    // a static body made just for this collider
+    ShapeKey builtKey_{};
+    Physics2D* physics_ = nullptr;
+    std::uint64_t id_ = 0;
     Rigidbody2D* rigidbody_ = nullptr;
     std::vector<b2Fixture*> fixtures_;
     ShapeParts built_;
-    ShapeKey builtKey_{};
-    bool builtTrigger_ = false;
-    float builtFriction_ = 0, builtBounciness_ = 0;
     std::vector<Touch> touching_;
 };
 

@@ -106,6 +106,9 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
         Vec2 relVel;
     };
     std::deque<Note> notes;
+    // Scratch lists of the step, kept to reuse their storage.
+    std::vector<std::pair<Rigidbody2D*, b2Vec2>> moves;
+    std::vector<std::pair<int, Rigidbody2D*>> moving;
     // World changes asked for while Box2D is inside a step.
     std::vector<std::function<void()>> deferred;
 
@@ -164,11 +167,12 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     }
 
     void endPair(std::map<PairKey, Pair>::iterator it, bool notify, Vec2 relVel = {}) {
+        PairKey key = it->first;
         Pair p = it->second;
         pairs.erase(it);
         eraseTouch(p.a, p.b);
         eraseTouch(p.b, p.a);
-        if (notify) note(p.trigger ? Kind::TriggerExit : Kind::CollisionExit, p.a, p.b, it->first, {}, relVel);
+        if (notify) note(p.trigger ? Kind::TriggerExit : Kind::CollisionExit, p.a, p.b, key, {}, relVel);
     }
 
     void processEvents() {
@@ -719,7 +723,11 @@ void Physics2D::buildFixtures(Collider2D& c) {
 void Physics2D::syncCollider(Collider2D& c) {
     Impl& m = *impl_;
     if (!c.body_) return;
-    bool moved = c.object().transform().hasChanged;
+    Transform& tr = c.object().transform();
+    bool moved = tr.hasChanged;
+    // Nothing writes a lone static collider's transform but code, so it is consumed here; the
+    // others are cleared after the write-back, which marks the children of moved bodies.
+    if (c.ownsBody_) tr.hasChanged = false;
     if (c.ownsBody_ && moved) {
         const Transform& t = c.object().transform();
         b2Vec2 p = toB2(t.position().xy());
@@ -799,7 +807,8 @@ void Physics2D::physicsStep(Engine&, float dt) {
     // 1. What code changed since the last step reaches Box2D.
     syncTransforms();
 
-    std::vector<std::pair<Rigidbody2D*, b2Vec2>> moves;
+    auto& moves = m.moves;
+    moves.clear();
     for (Rigidbody2D* rb : m.bodies) {
         b2Body* b = rb->body_;
         rb->prevPose_ = {fromB2(b->GetPosition()), b->GetAngle()};
@@ -825,7 +834,8 @@ void Physics2D::physicsStep(Engine&, float dt) {
 
     // 3. Poses back to the transforms, parents before children so a child's world pose is
     // not moved again by its parent's write.
-    std::vector<std::pair<int, Rigidbody2D*>> moving;
+    auto& moving = m.moving;
+    moving.clear();
     for (Rigidbody2D* rb : m.bodies)
         if (rb->body_->GetType() != b2_staticBody) moving.push_back({depthOf(rb->object()), rb});
     std::stable_sort(moving.begin(), moving.end(), [](auto& x, auto& y) { return x.first < y.first; });
@@ -852,7 +862,8 @@ void Physics2D::physicsStep(Engine&, float dt) {
         rb->currPose_ = {fromB2(p), b->GetAngle()};
     }
     for (Rigidbody2D* rb : m.bodies) rb->transform().hasChanged = false;
-    for (Collider2D* c : m.colliders) c->object().transform().hasChanged = false;
+    for (Collider2D* c : m.colliders)
+        if (c->rigidbody_) c->object().transform().hasChanged = false;
 
     // 4. Callbacks: enters and exits as Box2D saw them, then a stay for every trigger pair.
     m.processEvents();
