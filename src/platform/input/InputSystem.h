@@ -1,0 +1,60 @@
+#pragma once
+#include "platform/core/EngineSystem.h"
+#include "platform/core/Vec.h"
+#include "platform/input/Touchscreen.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+union SDL_Event;
+
+namespace engine {
+
+class InputAction;
+
+// Routes device input to the enabled actions. It polls nothing itself: the touch screen's
+// events (real fingers, the mouse as touch, scripted touches) reach it as they are
+// delivered in the frame's beginFrame, and the windowed app hands SDL events to
+// feedSdlEvent, which turns them into touch-screen calls.
+class InputSystem : public EngineSystem, private Touchscreen::Listener {
+public:
+    explicit InputSystem(Touchscreen& touchscreen);
+    ~InputSystem() override;
+    InputSystem(const InputSystem&) = delete;
+    InputSystem& operator=(const InputSystem&) = delete;
+
+    // The input system of the current engine, null when there is none.
+    static InputSystem* current();
+
+    Touchscreen& touchscreen() const { return touch_; }
+
+    // Maps one SDL event onto the touch screen: fingers (normalised, scaled to the screen
+    // size) and the left mouse button with its motion while held (the mouse acts as a
+    // touch). Mouse events SDL synthesises from touches are ignored, as are fingers other
+    // than the one that went down first. Returns whether the event was used.
+    bool feedSdlEvent(const SDL_Event& event);
+    // Turns window pixels into screen pixels (a letterboxed window); nullopt drops the
+    // event (outside the picture). Unset: window pixels are screen pixels.
+    using WindowToScreen = std::function<std::optional<Vec2>(Vec2 windowPixels)>;
+    void setWindowToScreen(WindowToScreen map) { windowToScreen_ = std::move(map); }
+
+    // Enabled actions register here; the system forgets them when they go.
+    void attach(InputAction& action);
+    void detach(InputAction& action);
+    std::size_t attachedCount() const { return actions_.size(); }
+
+private:
+    void onTouch(const Touchscreen::Event& event) override;
+    Vec2 toScreen(float x, float y, bool normalised, std::uint32_t windowId) const;
+
+    Touchscreen& touch_;
+    std::vector<InputAction*> actions_;
+    WindowToScreen windowToScreen_;
+    bool mouseHeld_ = false;
+    bool fingerHeld_ = false;
+    std::int64_t primaryFinger_ = 0;
+};
+
+} // namespace engine
