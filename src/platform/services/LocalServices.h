@@ -18,7 +18,9 @@ struct LocalServices {
     LocalAnalytics* analytics = nullptr;
 };
 
-// The stand-ins keep their files (account, analytics events) in `dataDir`.
-LocalServices addLocalServices(Engine& engine, const std::filesystem::path& dataDir);
+// The stand-ins keep their files (account, analytics events) in `dataDir`. With overlays,
+// the ad player and the sign-in screen are canvases over everything (AdPlayerOverlay,
+// SignInOverlay); without, tests drive the players' buttons through the stand-ins.
+LocalServices addLocalServices(Engine& engine, const std::filesystem::path& dataDir, bool withOverlays = true);
 
 } // namespace engine

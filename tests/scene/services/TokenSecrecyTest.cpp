@@ -42,7 +42,7 @@ TEST(TokenSecrecyTest, TheTokenIsNeverLoggedOrWritten) {
         ASSERT_EQ(settings->clientToken.size(), Token.size());
 
         Engine engine;
-        auto services = addLocalServices(engine, dir.path());
+        auto services = addLocalServices(engine, dir.path(), false);
         services.ads->init(nullptr);
         services.store->initialize({settings->clientId, settings->clientToken, settings->serverUrl});
         services.compliance->init({settings->clientId, true, false}, [](int, const std::string&) {});
