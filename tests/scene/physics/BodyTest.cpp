@@ -1,5 +1,6 @@
 #include "PhysicsScene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace physics_test {
@@ -109,13 +110,19 @@ TEST_P(CarryTest, BoxParentedUnderAShuttleRidesAlongWithoutSlidingOff) {
 
     frames(30);
     float localX = box.transform().localPosition().x;
+    float minX = 0, maxX = 0;
     // 1.5 s per leg: four legs, with turns at both ends.
     for (int i = 0; i < 6 * 60; ++i) {
         frames(1);
+        minX = std::min(minX, platform.transform().position().x);
+        maxX = std::max(maxX, platform.transform().position().x);
         ASSERT_NEAR(box.transform().localPosition().x, localX, 0.05f) << "frame " << i;
         ASSERT_NEAR(box.transform().position().y, 0.76f, 0.05f) << "frame " << i;
         ASSERT_NEAR(rb.position().x, platform.transform().position().x + localX, 0.05f);
     }
+    // The platform really went from end to end (its own body did not pull it back).
+    EXPECT_FLOAT_EQ(minX, -3);
+    EXPECT_FLOAT_EQ(maxX, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(StaticOrKinematicPlatform, CarryTest, ::testing::Bool());
