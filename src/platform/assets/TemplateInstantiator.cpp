@@ -90,8 +90,9 @@ private:
 
     void allowKeys(const OJson& node, const std::string& ptr, Scope& scope, std::initializer_list<const char*> keys,
                    const char* what) {
-        for (auto& [key, value] : node.items()) {
-            bool known = std::any_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; });
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            const std::string& key = it.key();
+            bool known = std::any_of(keys.begin(), keys.end(), [&key](const char* k) { return key == k; });
             if (!known) raise(scope, ptr + "/" + escapePointer(key), "unknown key " + inQuotes(key) + " in " + what);
         }
     }
@@ -254,7 +255,8 @@ private:
         auto it = typeIds_.find(type.name);
         if (it == typeIds_.end()) {
             auto probe = type.create();
-            it = typeIds_.emplace(type.name, std::type_index(typeid(*probe))).first;
+            const Component& made = *probe;
+            it = typeIds_.emplace(type.name, std::type_index(typeid(made))).first;
         }
         return it->second;
     }
@@ -273,7 +275,7 @@ private:
         if (merge) {
             const std::type_index wanted = typeOf(*type);
             for (auto& c : o.components())
-                if (std::type_index(typeid(*c)) == wanted) {
+                if (const Component& have = *c; std::type_index(typeid(have)) == wanted) {
                     component = c.get();
                     break;
                 }
