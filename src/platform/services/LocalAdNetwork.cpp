@@ -262,6 +262,13 @@ public:
         if (r->disposed) return;
         r->disposed = true;
         if (auto n = r->network.lock()) n->stopIfPlaying(r.get());
+        // Listeners often hold the ad themselves; letting go of them breaks that cycle. A
+        // download under way keeps its listener in the calls already posted.
+        r->interaction.reset();
+        r->again.reset();
+        r->fullScreenInteraction.reset();
+        r->playAgain.reset();
+        r->download.reset();
     }
 
 private:

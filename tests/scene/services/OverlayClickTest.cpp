@@ -97,6 +97,7 @@ TEST_F(OverlayTest, AdPlayerButtonsDriveTheVideo) {
     EXPECT_FALSE(visible("adCloseBtn"));
     EXPECT_FALSE(engine.findByPath("AdPlayerOverlay")->activeSelf());
     EXPECT_THAT(journal.names(), ElementsAre("show", "skip", "close"));
+    rec->ad->dispose(); // as the game does on close
 }
 
 TEST_F(OverlayTest, AdPlayerCoversTheGameUi) {
@@ -126,6 +127,7 @@ TEST_F(OverlayTest, AdPlayerCoversTheGameUi) {
     ASSERT_TRUE(click("adCloseBtn"));
     ASSERT_TRUE(click("gameBtn"));
     EXPECT_EQ(gameClicks, 1) << "the game is reachable again once the ad closed";
+    rec->ad->dispose();
 }
 
 TEST_F(OverlayTest, SignInScreenConfirmsOrCancels) {
