@@ -30,6 +30,10 @@ struct Game {
     static inline SDKMgr* sdkMgr = nullptr;
     static inline UIMgr* uiMgr = nullptr;
     static inline TimerComponent* timer = nullptr;
+
+    // Creates and starts every manager in the fixed start-up order, then asks for the logo
+    // scene. Runs once, when the root starts.
+    static void init(Root* root);
 };
 
 } // namespace hopspire

@@ -1,0 +1,7 @@
+#include "core/AndroidPlat.h"
+
+namespace hopspire {
+
+void AndroidPlat::init() {}
+
+} // namespace hopspire

@@ -1,0 +1,7 @@
+#include "core/BasePlat.h"
+
+namespace hopspire {
+
+void BasePlat::init() {}
+
+} // namespace hopspire

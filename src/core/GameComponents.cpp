@@ -1,0 +1,26 @@
+#include "core/GameComponents.h"
+
+#include "core/Root.h"
+#include "platform/core/ComponentRegistry.h"
+#include "scenes/BaseScene.h"
+#include "scenes/GameScene.h"
+#include "scenes/LogoScene.h"
+#include "scenes/MainScene.h"
+#include "timing/TimerComponent.h"
+#include "units/BaseUnit.h"
+#include "units/CharacterUnit.h"
+
+namespace hopspire {
+
+void registerGameComponents(engine::ComponentRegistry& registry) {
+    registry.add<Root>("Root");
+    registry.add<TimerComponent>("TimerComponent");
+    registry.add<BaseScene>("BaseScene");
+    registry.add<LogoScene>("LogoScene");
+    registry.add<MainScene>("MainScene");
+    registry.add<GameScene>("GameScene");
+    registry.add<BaseUnit>("BaseUnit");
+    registry.add<CharacterUnit>("CharacterUnit");
+}
+
+} // namespace hopspire

@@ -1,0 +1,80 @@
+#include "audio/AudioMgr.h"
+#include "core/EventMgr.h"
+#include "core/Game.h"
+#include "core/GameMgr.h"
+#include "core/PlatMgr.h"
+#include "core/Root.h"
+#include "data/DataMgr.h"
+#include "platform/core/Log.h"
+#include "resources/ResMgr.h"
+#include "scenes/SceneMgr.h"
+#include "services/SDKMgr.h"
+#include "timing/TimerComponent.h"
+#include "ui/UIMgr.h"
+#include "units/UnitMgr.h"
+
+#include <string>
+
+namespace hopspire {
+
+namespace {
+// One line per manager, in start-up order: the order matters (the bus before its first
+// listeners, the root before the channel is read), and the log shows it.
+void ready(const char* manager) { engine::Log::info(std::string("start-up: ") + manager + " ready"); }
+} // namespace
+
+void Game::init(Root* theRoot) {
+    if (Game::root) {
+        engine::Log::error("Game::init: the registry is already built; this root is ignored");
+        return;
+    }
+    if (!theRoot) {
+        engine::Log::error("Game::init: no root given");
+        return;
+    }
+    Game::root = theRoot;
+    Game::timer = theRoot->object().getComponent<TimerComponent>();
+
+    Game::sdkMgr = new SDKMgr();
+    Game::sdkMgr->Init();
+    ready("SDKMgr");
+
+    Game::resMgr = new ResMgr();
+    Game::resMgr->init();
+    ready("ResMgr");
+
+    Game::evnetMgr = new EventMgr();
+    Game::evnetMgr->init();
+    ready("EventMgr");
+
+    Game::audioMgr = new AudioMgr();
+    Game::audioMgr->init();
+    ready("AudioMgr");
+
+    Game::sceneMgr = new SceneMgr();
+    Game::sceneMgr->init();
+    ready("SceneMgr");
+
+    Game::unitMgr = new UnitMgr();
+    Game::unitMgr->init();
+    ready("UnitMgr");
+
+    Game::dataMgr = new DataMgr(Root::dataDir);
+    Game::dataMgr->Init();
+    ready("DataMgr");
+
+    Game::gameMgr = new GameMgr();
+    ready("GameMgr");
+
+    Game::platMgr = new PlatMgr();
+    Game::platMgr->init();
+    ready("PlatMgr");
+
+    Game::uiMgr = new UIMgr();
+    Game::uiMgr->init();
+    ready("UIMgr");
+
+    Game::gameMgr->start();
+}
+
+} // namespace hopspire

@@ -1,0 +1,7 @@
+#include "core/IosPlat.h"
+
+namespace hopspire {
+
+void IosPlat::init() {}
+
+} // namespace hopspire

@@ -1,0 +1,12 @@
+#pragma once
+#include "core/BasePlat.h"
+
+namespace hopspire {
+
+class IosPlat : public BasePlat {
+public:
+    // Nothing to do on this platform yet.
+    void init() override;
+};
+
+} // namespace hopspire

@@ -1,0 +1,61 @@
+#include "core/Root.h"
+
+#include "core/Game.h"
+#include "data/DataMgr.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/VirtualCamera.h"
+#include "timing/TimerComponent.h"
+
+#if __has_include("services/YMHelper.h")
+#include "services/YMHelper.h"
+#define HOPSPIRE_HAVE_YMHELPER 1
+#endif
+
+namespace hopspire {
+
+void Root::describe(engine::Fields<Root>& f) {
+    f("UIRoot", &Root::UIRoot);
+    f("curtain", &Root::curtain);
+    f("virtualCam", &Root::virtualCam);
+    f("nearCam", &Root::nearCam);
+    f("rightCam", &Root::rightCam);
+    f("leftCam", &Root::leftCam);
+    f("SDKChannel", &Root::SDKChannel);
+}
+
+void Root::awake() {
+    if (channelOverride) SDKChannel = *channelOverride;
+    engine().setTargetFrameRate(60);
+    object().addComponent<TimerComponent>();
+}
+
+void Root::start() {
+    Game::init(this);
+    sizeCameras();
+#ifdef HOPSPIRE_HAVE_YMHELPER
+    if (Game::sdkMgr && Game::sdkMgr->YMHelper) Game::sdkMgr->YMHelper->RecordGameStart();
+#endif
+}
+
+float Root::followCameraSize(int screenWidth, int screenHeight) {
+    if (screenWidth <= 0 || screenHeight <= 0) return DEFAULT_SIZE;
+    const float aspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
+    return DESIGN_SCREEN_RATIO / aspect * DEFAULT_SIZE;
+}
+
+void Root::sizeCameras() {
+    const float size = followCameraSize(engine().screenWidth(), engine().screenHeight());
+    if (virtualCam) virtualCam->lens.orthographicSize = size;
+    if (nearCam) nearCam->lens.orthographicSize = size - 0.5f;
+}
+
+void Root::onApplicationPause(bool paused) {
+    if (paused && Game::dataMgr) Game::dataMgr->Save();
+}
+
+void Root::onApplicationQuit() {
+    if (Game::dataMgr) Game::dataMgr->Save();
+}
+
+} // namespace hopspire
