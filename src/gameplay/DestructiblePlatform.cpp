@@ -1,0 +1,59 @@
+#include "gameplay/DestructiblePlatform.h"
+
+#include "gameplay/GameplayHooks.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace hopspire {
+
+void DestructiblePlatform::awake() {
+    // The crumble clip plays on the children; the object holding them stands for the clip
+    // player until the animation system is in.
+    _ani = &object();
+    _Spt = object().getComponentInChildren<engine::SpriteRenderer>(true);
+}
+
+void DestructiblePlatform::start() {
+    _disapearCounter = disapearTime;
+    _respawnCounter = respawnTime;
+}
+
+void DestructiblePlatform::fixedUpdate(float dt) {
+    if (checkArea && checkArea->IsTouchingLayers(checkLayer.value)) {
+        _delayCounter += dt;
+        if (_delayCounter > delayTime) _isDestructing = true;
+    } else {
+        _delayCounter = 0;
+    }
+}
+
+void DestructiblePlatform::_setPlatformActive(bool on) {
+    if (engine::BoxCollider2D* p = platform.get()) p->object().setActive(on);
+}
+
+void DestructiblePlatform::update(float dt) {
+    if (_isDestructing) {
+        if (engine::SceneObject* ani = _ani.get(); ani && GameplayHooks::playDefaultClip)
+            GameplayHooks::playDefaultClip(*ani);
+        _disapearCounter -= dt;
+        if (_disapearCounter <= 0) {
+            _isDestructing = false;
+            _isHide = true;
+            _disapearCounter = disapearTime;
+            _setPlatformActive(false);
+        }
+    }
+    if (_isHide) {
+        _respawnCounter -= dt;
+        if (_respawnCounter <= 0) {
+            _isHide = false;
+            _respawnCounter = respawnTime;
+            // The crumble clip may have left the sprite faded or tinted.
+            if (engine::SpriteRenderer* s = _Spt.get()) s->color = {1, 1, 1, 1};
+            _setPlatformActive(true);
+        }
+    }
+}
+
+} // namespace hopspire

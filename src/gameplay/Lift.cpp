@@ -1,0 +1,84 @@
+#include "gameplay/Lift.h"
+
+#include "core/AdsData.h"
+#include "core/DynamicGameData.h"
+#include "core/EEvent.h"
+#include "core/EventMgr.h"
+#include "core/Game.h"
+#include "core/TAudio.h"
+#include "core/TConstant.h"
+#include "gameplay/GameplayHooks.h"
+#include "gameplay/ZoneCameras.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider2D.h"
+#include "timing/Countdown.h"
+#include "timing/TimerComponent.h"
+
+#include <algorithm>
+
+namespace hopspire {
+
+void Lift::awake() {
+    if (Game::evnetMgr)
+        Game::evnetMgr->addListener(EEvent::RestartGame, this, [this](BaseData* data) { RestartGame(data); });
+}
+
+void Lift::onDestroy() {
+    if (Game::evnetMgr) Game::evnetMgr->removeListener(EEvent::RestartGame, this);
+}
+
+void Lift::start() {
+    startPos = transform().position();
+    isRaising = false;
+}
+
+void Lift::RestartGame(BaseData* /*data*/) { transform().setPosition(startPos); }
+
+void Lift::onTriggerEnter2D(engine::Collider2D& other) {
+    if (!other.compareTag("Player")) return;
+    _rider = &ZoneCameras::bodyObject(other);
+    AdsData offer = makeOffer();
+    if (Game::evnetMgr) Game::evnetMgr->sendEvent(EEvent::PopAds, &offer);
+}
+
+AdsData Lift::makeOffer() {
+    AdsData offer;
+    offer.noticeTxt = TConstant::AdsNotice::launchLift;
+    offer.openImgArea = false;
+    offer.ignoreAds = false;
+    offer.csj.androidSlotID = TConstant::CSJSlotID::Android::LiftID();
+    engine::Ref<Lift> self(this);
+    offer.endCallback = [self] {
+        if (Lift* l = self.get()) l->StartLift();
+    };
+    return offer;
+}
+
+void Lift::StartLift() {
+    engine::Ref<engine::Component> executer(this);
+    _startDelay = Game::timer ? Game::timer->Countdown(executer, kStartDelay, false)
+                              : std::make_shared<Countdown>(kStartDelay, false, executer);
+    engine::Ref<Lift> self(this);
+    _startDelay->OnStop([self] {
+        if (Lift* l = self.get()) l->_onStartDelayEnd();
+    });
+    _startDelay->Launch();
+}
+
+void Lift::_onStartDelayEnd() {
+    DynamicGameData::StopPlayerInput = true;
+    if (engine::SceneObject* r = _rider.get()) r->transform().setParent(&transform(), true);
+    isRaising = true;
+    GameplayHooks::effect(TAudio::liftRun, true);
+}
+
+void Lift::fixedUpdate(float dt) {
+    if (!isRaising) return;
+    const engine::Vec3 pos = transform().position();
+    // Towards the point one unit up: never more than a unit per step, however fast.
+    const float step = std::clamp(speed * dt, 0.0f, 1.0f);
+    transform().setPosition({pos.x, pos.y + step, pos.z});
+}
+
+} // namespace hopspire

@@ -1,0 +1,56 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Vec.h"
+
+#include <memory>
+
+namespace engine {
+class SceneObject;
+}
+
+namespace hopspire {
+
+class AdsData;
+class BaseData;
+class Countdown;
+
+// A lift that is started through an ad offer: a second after the video it takes the frog
+// along and rises at `speed` until the frog leaves the lift area (LiftTrigger). Stays
+// disabled, with its capsule collider off, while the frog is elsewhere.
+class Lift : public engine::Component {
+public:
+    static constexpr float kStartDelay = 1.0f;
+
+    float speed = 0;
+    bool isRaising = false;
+    engine::Vec3 startPos;
+
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+    void fixedUpdate(float dt) override;
+    void onTriggerEnter2D(engine::Collider2D& other) override;
+
+    void RestartGame(BaseData* data);
+    // The offer's completion: the ride starts kStartDelay seconds of game time later.
+    void StartLift();
+    AdsData makeOffer();
+
+    // The body that last touched the lift: the one the ride takes along.
+    engine::SceneObject* rider() const { return _rider.get(); }
+
+    static void describe(engine::Fields<Lift>& f) {
+        f("speed", &Lift::speed);
+        f("isRaising", &Lift::isRaising);
+    }
+
+private:
+    void _onStartDelayEnd();
+
+    engine::Ref<engine::SceneObject> _rider;
+    std::shared_ptr<Countdown> _startDelay;
+};
+
+} // namespace hopspire

@@ -1,0 +1,20 @@
+#include "gameplay/Pass.h"
+
+#include "core/Game.h"
+#include "core/TLayer.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider2D.h"
+#include "ui/UIMgr.h"
+
+namespace hopspire {
+
+void Pass::onTriggerEnter2D(engine::Collider2D& other) {
+    if (!other.compareTag("Player")) return;
+    if (!Game::uiMgr) {
+        engine::Log::error("Pass: no layer manager; the result layer cannot open");
+        return;
+    }
+    Game::uiMgr->openLayer(TLayer::PassLayer, kResultLayerIndex, nullptr);
+}
+
+} // namespace hopspire
