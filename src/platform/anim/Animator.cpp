@@ -1,0 +1,306 @@
+#include "platform/anim/Animator.h"
+
+#include "platform/anim/AnimationAsset.h"
+#include "platform/assets/AssetLoader.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+// Where a state starts "before" its first update, so an exit time of 0 is reached at once.
+constexpr float BeforeStart = -1e-6f;
+} // namespace
+
+void Animator::awake() {
+    if (controller_ || controllerAddress.empty()) return;
+    auto* loader = engine().system<AssetLoader>();
+    if (!loader) {
+        Log::error("animator on \"" + object().path() + "\": no asset loader for \"" + controllerAddress + "\"");
+        return;
+    }
+    auto asset = std::dynamic_pointer_cast<AnimationAsset>(loader->loadNow(controllerAddress));
+    if (!asset || !asset->controller) {
+        if (asset) Log::error("animator on \"" + object().path() + "\": \"" + controllerAddress + "\" has no states");
+        return;
+    }
+    setController(asset->controller);
+}
+
+void Animator::setController(std::shared_ptr<const AnimatorController> controller) {
+    if (current_.state) exitState(current_);
+    leaving_ = nullptr;
+    leavingRun_.reset();
+    controller_ = std::move(controller);
+    params_.clear();
+    behaviours_.clear();
+    current_ = {};
+    if (!controller_) return;
+    for (const auto& p : controller_->parameters) {
+        Value v{p.type};
+        v.f = p.defaultFloat;
+        v.i = p.defaultInt;
+        v.b = p.defaultBool;
+        params_.emplace_back(p.name, v);
+    }
+    behaviours_.resize(controller_->states.size());
+    for (std::size_t i = 0; i < controller_->states.size(); ++i)
+        for (const auto& spec : controller_->states[i].behaviours)
+            if (spec.make) behaviours_[i].push_back(spec.make());
+}
+
+// ---------------------------------------------------------------- parameters
+
+void Animator::reportUnknown(std::string_view name) const {
+    // Once per name: callers set parameters every step.
+    if (reported_.insert(std::string(name)).second)
+        Log::error("animator on \"" + object().path() + "\": no parameter \"" + std::string(name) + "\"");
+}
+
+Animator::Value* Animator::param(std::string_view name, AnimatorParameterType want) {
+    for (auto& [n, v] : params_)
+        if (n == name) {
+            bool ok = v.type == want || (want == AnimatorParameterType::Bool && v.type == AnimatorParameterType::Trigger);
+            if (!ok) {
+                if (reported_.insert("type:" + std::string(name)).second)
+                    Log::error("animator on \"" + object().path() + "\": parameter \"" + std::string(name) +
+                               "\" is of another type");
+                return nullptr;
+            }
+            return &v;
+        }
+    reportUnknown(name);
+    return nullptr;
+}
+
+const Animator::Value* Animator::param(std::string_view name) const {
+    for (auto& [n, v] : params_)
+        if (n == name) return &v;
+    return nullptr;
+}
+
+void Animator::SetFloat(std::string_view name, float value) {
+    if (Value* v = param(name, AnimatorParameterType::Float)) v->f = value;
+}
+void Animator::SetInteger(std::string_view name, int value) {
+    if (Value* v = param(name, AnimatorParameterType::Int)) v->i = value;
+}
+void Animator::SetBool(std::string_view name, bool value) {
+    if (Value* v = param(name, AnimatorParameterType::Bool)) v->b = value;
+}
+void Animator::SetTrigger(std::string_view name) {
+    if (Value* v = param(name, AnimatorParameterType::Trigger)) v->b = true;
+}
+void Animator::ResetTrigger(std::string_view name) {
+    if (Value* v = param(name, AnimatorParameterType::Trigger)) v->b = false;
+}
+float Animator::GetFloat(std::string_view name) const {
+    const Value* v = param(name);
+    if (!v) reportUnknown(name);
+    return v ? (v->type == AnimatorParameterType::Int ? static_cast<float>(v->i) : v->f) : 0.0f;
+}
+int Animator::GetInteger(std::string_view name) const {
+    const Value* v = param(name);
+    if (!v) reportUnknown(name);
+    return v ? v->i : 0;
+}
+bool Animator::GetBool(std::string_view name) const {
+    const Value* v = param(name);
+    if (!v) reportUnknown(name);
+    return v && v->b;
+}
+bool Animator::HasParameter(std::string_view name) const { return param(name) != nullptr; }
+
+// ---------------------------------------------------------------- states
+
+float Animator::clipLength(const AnimatorController::State& s) const {
+    if (!s.clip.empty()) {
+        auto it = controller_->clips.find(s.clip);
+        if (it != controller_->clips.end() && it->second->length > 0) return it->second->length;
+    }
+    return 1.0f; // an empty state counts one second per pass
+}
+
+AnimatorStateInfo Animator::info(const StateRun& run) const {
+    AnimatorStateInfo i;
+    if (!run.state) return i;
+    i.name = run.state->name;
+    i.length = clipLength(*run.state);
+    i.normalizedTime = run.time / i.length;
+    i.speed = run.state->speed;
+    i.loop = run.state->loop;
+    return i;
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const { return info(current_); }
+
+const std::string& Animator::currentStateName() const {
+    static const std::string none;
+    return current_.state ? current_.state->name : none;
+}
+
+std::vector<StateMachineBehaviour*> Animator::behavioursOf(std::string_view stateName) const {
+    std::vector<StateMachineBehaviour*> out;
+    if (!controller_) return out;
+    for (std::size_t i = 0; i < controller_->states.size(); ++i)
+        if (controller_->states[i].name == stateName)
+            for (auto& b : behaviours_[i]) out.push_back(b.get());
+    return out;
+}
+
+void Animator::enter(const AnimatorController::State& s, float normalizedTime) {
+    std::size_t index = static_cast<std::size_t>(&s - controller_->states.data());
+    current_ = {};
+    current_.state = &s;
+    current_.time = normalizedTime * clipLength(s);
+    current_.prevNormalized = normalizedTime > 0 ? normalizedTime : BeforeStart;
+    current_.behaviours = &behaviours_[index];
+    AnimatorStateInfo i = info(current_);
+    // Copy: a behaviour may change the controller while we iterate.
+    auto* list = current_.behaviours;
+    for (std::size_t b = 0; b < list->size(); ++b) (*list)[b]->OnStateEnter(*this, i, 0);
+}
+
+void Animator::exitState(StateRun& run) {
+    if (!run.state || !run.behaviours) return;
+    AnimatorStateInfo i = info(run);
+    auto* list = run.behaviours;
+    run.state = nullptr;
+    for (std::size_t b = 0; b < list->size(); ++b) (*list)[b]->OnStateExit(*this, i, 0);
+}
+
+bool Animator::Play(std::string_view stateName, float normalizedTime) {
+    if (!controller_) return false;
+    const AnimatorController::State* s = controller_->findState(std::string(stateName));
+    if (!s) {
+        Log::error("animator on \"" + object().path() + "\": no state \"" + std::string(stateName) + "\"");
+        return false;
+    }
+    if (leavingRun_) exitState(*leavingRun_);
+    leavingRun_.reset();
+    leaving_ = nullptr;
+    if (current_.state) exitState(current_);
+    enter(*s, normalizedTime);
+    return true;
+}
+
+bool Animator::conditionsHold(const AnimatorController::Transition& t) const {
+    using M = AnimatorConditionMode;
+    for (const auto& c : t.conditions) {
+        const Value* v = param(c.parameter);
+        if (!v) return false;
+        float number = v->type == AnimatorParameterType::Int ? static_cast<float>(v->i) : v->f;
+        bool holds = false;
+        switch (c.mode) {
+        case M::If: holds = v->b; break;
+        case M::IfNot: holds = !v->b; break;
+        case M::Greater: holds = number > c.threshold; break;
+        case M::Less: holds = number < c.threshold; break;
+        case M::Equals: holds = v->i == static_cast<int>(std::lround(c.threshold)); break;
+        case M::NotEqual: holds = v->i != static_cast<int>(std::lround(c.threshold)); break;
+        }
+        if (!holds) return false;
+    }
+    return true;
+}
+
+bool Animator::exitTimeReached(const AnimatorController::Transition& t, const StateRun& run) const {
+    if (!t.hasExitTime) return true;
+    float now = info(run).normalizedTime;
+    if (!run.state->loop || t.exitTime >= 1) return now >= t.exitTime;
+    // A looping state offers an exit time below 1 once per pass.
+    return std::floor(now - t.exitTime) > std::floor(run.prevNormalized - t.exitTime);
+}
+
+const AnimatorController::Transition* Animator::pickTransition() {
+    for (const auto& t : controller_->anyStateTransitions) {
+        if (!t.canTransitionToSelf && current_.state && t.to == current_.state->name) continue;
+        if (conditionsHold(t) && exitTimeReached(t, current_)) return &t;
+    }
+    for (const auto& t : current_.state->transitions)
+        if (conditionsHold(t) && exitTimeReached(t, current_)) return &t;
+    return nullptr;
+}
+
+void Animator::sample(const StateRun& run) {
+    if (!run.state || run.state->clip.empty()) return;
+    auto it = controller_->clips.find(run.state->clip);
+    if (it == controller_->clips.end()) return;
+    const AnimationClip& clip = *it->second;
+    float len = clip.length;
+    float t = run.time;
+    float prevT = run.prevNormalized * clipLength(*run.state);
+    if (len > 0 && run.state->loop) {
+        // Events of every pass crossed since the last sample; an event at the end of a pass
+        // fires before one at the start of the next.
+        int pass = prevT < 0 ? 0 : static_cast<int>(std::floor(prevT / len));
+        float localFrom = prevT < 0 ? BeforeStart : prevT - static_cast<float>(pass) * len;
+        for (int guard = 0; guard < 1000; ++guard) {
+            float rest = t - static_cast<float>(pass) * len;
+            for (auto& e : clip.eventsBetween(localFrom, std::min(rest, len))) dispatchAnimationEvent(object(), e);
+            if (rest <= len) break;
+            ++pass;
+            localFrom = BeforeStart;
+        }
+        clip.sample(object(), std::fmod(t, len));
+    } else {
+        for (auto& e : clip.eventsBetween(prevT < 0 ? BeforeStart : std::min(prevT, len), std::min(t, len)))
+            dispatchAnimationEvent(object(), e);
+        clip.sample(object(), std::min(t, len));
+    }
+}
+
+void Animator::update(float dt) {
+    if (!controller_ || controller_->states.empty()) return;
+    if (!current_.state) {
+        const auto* s = controller_->findState(controller_->defaultState);
+        if (!s) s = &controller_->states.front();
+        enter(*s, 0);
+        if (!current_.state) return;
+    }
+
+    const float step = dt * speed;
+    auto advance = [&](StateRun& run) {
+        run.time += step * run.state->speed;
+        AnimatorStateInfo i = info(run);
+        auto* list = run.behaviours;
+        const auto* state = run.state;
+        for (std::size_t b = 0; b < list->size() && run.state == state; ++b) (*list)[b]->OnStateUpdate(*this, i, 0);
+    };
+    advance(current_);
+    if (leavingRun_ && leavingRun_->state) advance(*leavingRun_);
+    if (!current_.state) return; // a behaviour jumped elsewhere or dropped the controller
+
+    if (leavingRun_) {
+        transitionLeft_ -= dt;
+        if (transitionLeft_ <= 0) {
+            exitState(*leavingRun_);
+            leavingRun_.reset();
+            leaving_ = nullptr;
+        }
+    } else if (const auto* t = pickTransition()) {
+        // Triggers the transition reads are used up by taking it.
+        for (const auto& c : t->conditions)
+            for (auto& [n, v] : params_)
+                if (n == c.parameter && v.type == AnimatorParameterType::Trigger) v.b = false;
+        const auto* dest = controller_->findState(t->to);
+        sample(current_); // the source's last moment, with its events
+        if (t->duration > 0) {
+            leavingRun_ = std::make_unique<StateRun>(current_);
+            leaving_ = leavingRun_->state;
+            transitionLeft_ = t->duration;
+            current_ = {};
+            enter(*dest, 0);
+        } else {
+            exitState(current_);
+            enter(*dest, 0);
+        }
+        return; // the destination is sampled from its first update on
+    }
+    sample(current_);
+    current_.prevNormalized = info(current_).normalizedTime;
+}
+
+} // namespace engine
