@@ -7,6 +7,7 @@
 #include "scenes/LogoScene.h"
 #include "scenes/MainScene.h"
 #include "timing/TimerComponent.h"
+#include "ui/LayerComponents.h"
 #include "units/BaseUnit.h"
 #include "units/CharacterUnit.h"
 
@@ -21,6 +22,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
     registry.add<GameScene>("GameScene");
     registry.add<BaseUnit>("BaseUnit");
     registry.add<CharacterUnit>("CharacterUnit");
+    registerLayerComponents(registry);
 }
 
 } // namespace hopspire

@@ -7,7 +7,7 @@ class ComponentRegistry;
 namespace hopspire {
 
 // Every game component type the templates name: the root, the scenes, the units and the
-// timer component.
+// timer component, and those of the layer room.
 void registerGameComponents(engine::ComponentRegistry& registry);
 
 } // namespace hopspire

@@ -140,7 +140,10 @@ void SceneMgr::_onChangeSceneEnd() {
 }
 
 void SceneMgr::_onChangeAniEnd() {
-    if (BaseScene* scene = nowScene.get()) scene->onEnterEnd();
+    if (BaseScene* scene = nowScene.get()) {
+        engine::Log::info("SceneMgr: scene " + inQuotes(scene->getSceneTag()) + " shown");
+        scene->onEnterEnd();
+    }
     _switching = false;
     // A request that came after the shown scene's template was built.
     BaseScene* scene = nowScene.get();
