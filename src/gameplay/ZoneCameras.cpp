@@ -16,9 +16,19 @@ void setActive(const engine::Ref<engine::VirtualCamera>& cam, bool on) {
 
 } // namespace
 
+// The cameras to switch; null when there is neither an override nor a root.
+static const ZoneCameras::Rig* currentRig(ZoneCameras::Rig& scratch) {
+    if (ZoneCameras::rigOverride) return ZoneCameras::rigOverride;
+    if (!Game::root) return nullptr;
+    scratch = {Game::root->virtualCam, Game::root->nearCam, Game::root->rightCam, Game::root->leftCam};
+    return &scratch;
+}
+
 void ZoneCameras::showSide(Side side, engine::SceneObject& frog) {
-    if (!Game::root) return;
-    Root& root = *Game::root;
+    Rig scratch;
+    const Rig* rig = currentRig(scratch);
+    if (!rig) return;
+    const Rig& root = *rig;
     const engine::Ref<engine::VirtualCamera>& cam = side == Side::Left ? root.leftCam : root.rightCam;
     setActive(cam, true);
     setActive(root.virtualCam, false);
@@ -30,8 +40,10 @@ void ZoneCameras::showSide(Side side, engine::SceneObject& frog) {
 }
 
 void ZoneCameras::showCenter() {
-    if (!Game::root) return;
-    Root& root = *Game::root;
+    Rig scratch;
+    const Rig* rig = currentRig(scratch);
+    if (!rig) return;
+    const Rig& root = *rig;
     setActive(root.rightCam, false);
     setActive(root.leftCam, false);
     setActive(root.virtualCam, true);

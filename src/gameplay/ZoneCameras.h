@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/Ref.h"
 
 namespace engine {
 class Collider2D;
@@ -12,6 +13,16 @@ namespace hopspire {
 // "active" when its scene object is; a camera the root does not have is skipped.
 struct ZoneCameras {
     enum class Side { Left, Right };
+
+    struct Rig {
+        engine::Ref<engine::VirtualCamera> virtualCam;
+        engine::Ref<engine::VirtualCamera> nearCam;
+        engine::Ref<engine::VirtualCamera> rightCam;
+        engine::Ref<engine::VirtualCamera> leftCam;
+    };
+    // When set, these cameras are switched instead of the root's (tools and tests that run
+    // the gameplay without a root).
+    static inline const Rig* rigOverride = nullptr;
 
     // Side camera on, main and near cameras off, the side camera follows and looks at `frog`.
     static void showSide(Side side, engine::SceneObject& frog);
