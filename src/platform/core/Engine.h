@@ -66,6 +66,10 @@ public:
     // awake and onEnable over the finished tree in tree order.
     void beginBuild() { ++building_; }
     void endBuild(SceneObject& root);
+    // Ends a build that made no object worth waking (a template that failed early).
+    void abortBuild() {
+        if (building_ > 0) --building_;
+    }
 
     ComponentRegistry& registry() { return registry_; }
     LayerNames& layers() { return layers_; }
