@@ -1,5 +1,6 @@
 #include "ui/BaseLayer.h"
 
+#include "platform/anim/Animation.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -35,6 +36,16 @@ void BaseLayer::onCloseMoment() {
 void BaseLayer::openAni() { onOpenEnd(); }
 
 void BaseLayer::closeAni() { onCloseEnd(); }
+
+bool BaseLayer::playOpenClip() {
+    auto* anim = object().getComponent<engine::Animation>();
+    if (!anim || !anim->findClip("open")) return false;
+    return anim->Rewind("open");
+}
+
+void BaseLayer::onAnimationEvent(std::string_view name) {
+    if (name == "onOpenEnd") onOpenEnd();
+}
 
 nlohmann::json BaseLayer::snapshotFields() const { return nlohmann::json::object(); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/anim/AnimationEventReceiver.h"
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 
@@ -15,7 +16,7 @@ class BaseData;
 // openAni (which ends in onOpenEnd at once or when the "open" clip ends). A payload is
 // only valid during the call: a layer copies what it keeps. Closing:
 // removeListener, then onCloseEnd (deactivate, onRemove). Layers never animate closing.
-class BaseLayer : public engine::Component {
+class BaseLayer : public engine::Component, public engine::AnimationEventReceiver {
 public:
     std::string layerTag;
 
@@ -32,6 +33,13 @@ public:
     virtual void updateLayer(BaseData* data) {}
 
     void closeAni();
+
+    // Plays the "open" clip of the layer's Animation; false when it has none. A layer that
+    // animates its opening overrides openAni with `if (!playOpenClip()) BaseLayer::openAni();`
+    // and the clip's "onOpenEnd" event ends the opening.
+    bool playOpenClip();
+    // A clip event "onOpenEnd" calls onOpenEnd.
+    void onAnimationEvent(std::string_view name) override;
 
     // The widget fields of the layer's class for state snapshots: {name: {active, text?,
     // isOn?}}. Empty in the base.

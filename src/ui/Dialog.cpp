@@ -1,5 +1,6 @@
 #include "ui/Dialog.h"
 
+#include "platform/anim/Animation.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/tween/TweenShortcuts.h"
@@ -23,6 +24,7 @@ void Dialog::_stopAll() {
     _typing = {};
     if (_appear) stopRoutine(_appear);
     _appear = {};
+    if (auto* anim = object().getComponent<engine::Animation>()) anim->Stop();
 }
 
 void Dialog::show(const std::string& newText, engine::Vec3 pos) {
@@ -33,6 +35,11 @@ void Dialog::show(const std::string& newText, engine::Vec3 pos) {
     text = newText;
     object().setActive(true);
 
+    if (auto* anim = object().getComponent<engine::Animation>(); anim && anim->findClip(anim->clip)) {
+        transform().setLocalScale(_fullScale);
+        anim->Rewind(anim->clip);
+        return;
+    }
     if (appearDuration <= 0) {
         transform().setLocalScale(_fullScale);
         _appear = startRoutine([this] {
@@ -65,6 +72,10 @@ void Dialog::onShowAniFinish() {
     if (!w) return;
     _typing.Kill();
     _typing = engine::DOText(*w, text, TypeDuration, true, engine::ScrambleMode::None);
+}
+
+void Dialog::onAnimationEvent(std::string_view name) {
+    if (name == "onShowAniFinish") onShowAniFinish();
 }
 
 void Dialog::hide() {

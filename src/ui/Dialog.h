@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/anim/AnimationEventReceiver.h"
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Ref.h"
@@ -6,6 +7,7 @@
 #include "platform/tween/Tween.h"
 
 #include <string>
+#include <string_view>
 
 namespace engine::ui {
 class Text;
@@ -14,10 +16,11 @@ class Text;
 namespace hopspire {
 
 // The speech bubble: appears at a position and types its text out once it has appeared.
-// Appearing is a short pop (the bubble grows to its template scale over appearDuration of
-// game time); its end calls onShowAniFinish. With appearDuration 0 the text starts typing
-// on the frame after show.
-class Dialog : public engine::Component {
+// With an Animation whose default clip is set, appearing is that clip, and its
+// "onShowAniFinish" event starts the typing. Without one it is a short pop (the bubble grows
+// to its template scale over appearDuration of game time) that ends in onShowAniFinish;
+// with appearDuration 0 the text starts typing on the frame after show.
+class Dialog : public engine::Component, public engine::AnimationEventReceiver {
 public:
     engine::Ref<engine::ui::Text> wordTex;
     std::string text;
@@ -33,6 +36,7 @@ public:
     static void describe(engine::Fields<Dialog>& f);
 
     void awake() override;
+    void onAnimationEvent(std::string_view name) override;
 
     bool isTyping() const { return _typing.IsActive(); }
     bool isAppearing() const { return static_cast<bool>(_appear); }

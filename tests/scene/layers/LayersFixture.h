@@ -2,6 +2,7 @@
 #include "core/BaseData.h"
 #include "core/DynamicGameData.h"
 #include "core/Game.h"
+#include "platform/anim/AnimationComponents.h"
 #include "platform/assets/TemplateAsset.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -89,6 +90,7 @@ struct LayersFixture : ::testing::Test {
         JournalLayer::journal.clear();
         JournalLayer::lastPayload = nullptr;
         engine::ui::registerUiComponents(eng.registry());
+        engine::registerAnimationComponents(eng.registry());
         hopspire::registerLayerComponents(eng.registry());
         eng.registry().add<JournalLayer>("JournalLayer");
         uiRoot = &eng.createObject("UIRoot");
