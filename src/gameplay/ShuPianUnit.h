@@ -1,0 +1,51 @@
+#pragma once
+#include "platform/core/Fields.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Vec.h"
+#include "units/BaseUnit.h"
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+class Animator;
+class SceneObject;
+} // namespace engine
+
+namespace hopspire {
+
+// The flying companion at the foot of the tower: patrols between x = 5 and x = 10 and, on
+// its leftward legs, stops now and then to taunt the frog from its speech bubble.
+class ShuPianUnit : public BaseUnit {
+public:
+    static constexpr float kLeftTurnX = 5;
+    static constexpr float kRightTurnX = 10;
+    // The climb the line table's floors divide between them.
+    static constexpr float kTowerHeight = 800;
+
+    std::int32_t speed = 2;
+    float talkFrequence = 3;
+    // The bubble child. When it carries a Dialog, the line of the frog's floor is typed into
+    // it; otherwise it is simply shown and hidden with the words of its template.
+    engine::Ref<engine::SceneObject> dialog;
+
+    static void describe(engine::Fields<ShuPianUnit>& f);
+
+    void onCreate(BaseData* data) override;
+    void fixedUpdate(float dt) override;
+
+    engine::Vec3 direction() const { return _dir; }
+    float talkCounter() const { return _talkCounter; }
+    engine::Animator* animator() const { return _ani.get(); }
+    // The line-table floor (1..5) for a climbed height.
+    static std::int32_t floorFor(float height);
+
+private:
+    void _switchDialog();
+
+    engine::Ref<engine::Animator> _ani;
+    float _talkCounter = 0;
+    engine::Vec3 _dir{};
+};
+
+} // namespace hopspire
