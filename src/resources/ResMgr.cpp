@@ -7,17 +7,11 @@
 #include "core/Tui.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/assets/TemplateAsset.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 #include <nlohmann/json.hpp>
-
-// The audio room is being written; until its clip type exists clips load untyped, are
-// counted like every other preload, and GetAudioClip finds nothing.
-#if __has_include("platform/audio/AudioClip.h")
-#include "platform/audio/AudioClip.h"
-#define HOPSPIRE_HAVE_AUDIO_CLIP 1
-#endif
 
 #include <algorithm>
 
@@ -90,19 +84,11 @@ void ResMgr::loadTemplate(const std::string& name) {
 
 void ResMgr::loadAudioClip(const std::string& name) {
     if (clipDic.count(name)) return;
-#ifdef HOPSPIRE_HAVE_AUDIO_CLIP
     _loader->loadAs<engine::AudioClip>(name, [this, name, alive = _alive](auto clip) {
         if (!*alive) return;
         clipDic[name] = std::move(clip);
         onLoadFinish();
     });
-#else
-    _loader->load(name, [this, name, alive = _alive](std::shared_ptr<engine::Asset>) {
-        if (!*alive) return;
-        clipDic[name] = nullptr;
-        onLoadFinish();
-    });
-#endif
 }
 
 void ResMgr::loadSprite(const std::string& name) {

@@ -10,7 +10,7 @@
 namespace engine {
 class Asset;
 class AssetLoader;
-class AudioClip;
+struct AudioClip;
 class TemplateAsset;
 } // namespace engine
 
