@@ -1,0 +1,272 @@
+#include "platform/anim/AnimationAsset.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Animatable.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+// Records what clips write into it.
+struct Puppet : Component, Animatable {
+    std::map<std::string, float> floats;
+    std::map<std::string, std::string> strings;
+    bool setAnimatedFloat(std::string_view p, float v) override {
+        if (p == "nope") return false;
+        floats[std::string(p)] = v;
+        return true;
+    }
+    bool setAnimatedString(std::string_view p, std::string_view v) override {
+        strings[std::string(p)] = std::string(v);
+        return true;
+    }
+};
+
+// Every hook it hears, with the state's normalized time at that moment.
+struct Probe : StateMachineBehaviour {
+    std::string tag;
+    float scale = 0;
+    static inline std::vector<std::string> journal;
+    static inline std::vector<float> times;
+    static void describe(BehaviourFields<Probe>& f) {
+        f("tag", &Probe::tag);
+        f("scale", &Probe::scale);
+    }
+    void OnStateEnter(Animator&, const AnimatorStateInfo& i, int) override { journal.push_back(tag + ":enter:" + i.name); }
+    void OnStateUpdate(Animator&, const AnimatorStateInfo& i, int) override { times.push_back(i.normalizedTime); }
+    void OnStateExit(Animator&, const AnimatorStateInfo& i, int) override { journal.push_back(tag + ":exit:" + i.name); }
+};
+
+const char* const Machine = R"({
+  "clips": {
+    "idle": {"length": 2, "loop": true,
+             "curves": [{"path": "body", "property": "sprite", "keys": [[0, "idle0"], [1, "idle1"]]},
+                        {"path": "body", "property": "alpha", "keys": [[0, 0], [2, 1]]}]},
+    "hold": {"length": 1, "loop": false, "curves": [{"path": "body", "property": "sprite", "keys": [[0, "hold"]]}]},
+    "jump": {"length": 1, "curves": [{"path": "body", "property": "sprite", "keys": [[0, "jump"]]}]}
+  },
+  "parameters": [
+    {"name": "IsHold", "type": "Trigger"}, {"name": "IsGround", "type": "Bool", "default": true},
+    {"name": "Velocity", "type": "Float"}, {"name": "Mode", "type": "Int"}, {"name": "Unused", "type": "Trigger"}
+  ],
+  "defaultState": "Idle",
+  "states": [
+    {"name": "Idle", "clip": "idle", "behaviours": [{"type": "Probe", "fields": {"tag": "idle", "scale": 2}}],
+     "transitions": [{"to": "Hold", "conditions": [{"parameter": "IsHold", "mode": "If"}]}]},
+    {"name": "Hold", "clip": "hold",
+     "transitions": [{"to": "Jump", "conditions": [{"parameter": "IsGround", "mode": "IfNot"}]},
+                     {"to": "Idle", "hasExitTime": true, "exitTime": 0.5}]},
+    {"name": "Jump", "clip": "jump",
+     "transitions": [{"to": "Idle", "conditions": [{"parameter": "IsGround", "mode": "If"},
+                                                   {"parameter": "Velocity", "mode": "Less", "threshold": 0.1}]}]},
+    {"name": "Fall", "clip": "jump"}
+  ],
+  "anyStateTransitions": [{"to": "Fall", "conditions": [{"parameter": "Velocity", "mode": "Less", "threshold": -5}],
+                           "canTransitionToSelf": false}]
+})";
+
+class AnimatorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { StateMachineBehaviourRegistry::instance().add<Probe>("Probe"); }
+    AnimatorTest() {
+        Probe::journal.clear();
+        Probe::times.clear();
+        std::string error;
+        asset = AnimationAsset::fromJson(Machine, error);
+        EXPECT_TRUE(asset) << error;
+        SceneObject& root = engine.createObject("frog");
+        puppet = &engine.createObject("body", &root).addComponent<Puppet>();
+        animator = &root.addComponent<Animator>();
+        animator->setController(asset->controller);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.runFrame(0.1f);
+    }
+
+    Engine engine{EngineConfig{}};
+    std::shared_ptr<AnimationAsset> asset;
+    Puppet* puppet = nullptr;
+    Animator* animator = nullptr;
+};
+
+TEST_F(AnimatorTest, StartsInTheDefaultStateAndSamplesItsClipOnChildrenByPath) {
+    frames(1);
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+    EXPECT_EQ(puppet->strings["sprite"], "idle0");
+    EXPECT_NEAR(puppet->floats["alpha"], 0.05f, 1e-4f); // linear between keys
+    frames(10);                                          // 1.1 s
+    EXPECT_EQ(puppet->strings["sprite"], "idle1");      // a string key holds until the next
+    EXPECT_NEAR(puppet->floats["alpha"], 0.55f, 1e-4f);
+    frames(10); // 2.1 s: the loop wrapped
+    EXPECT_EQ(puppet->strings["sprite"], "idle0");
+    EXPECT_NEAR(puppet->floats["alpha"], 0.05f, 1e-3f);
+}
+
+TEST_F(AnimatorTest, ATriggerIsUsedUpByTheTransitionThatReadsIt) {
+    frames(1);
+    animator->SetTrigger("Unused");
+    animator->SetTrigger("IsHold");
+    frames(1);
+    EXPECT_EQ(animator->currentStateName(), "Hold");
+    EXPECT_FALSE(animator->GetBool("IsHold"));
+    EXPECT_TRUE(animator->GetBool("Unused")); // no transition took it
+    // Leaving Hold: the exit time (half of its 1 s clip) is not reached before 0.5 s.
+    frames(4);
+    EXPECT_EQ(animator->currentStateName(), "Hold");
+    frames(1);
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+    EXPECT_EQ(Probe::journal, (std::vector<std::string>{"idle:enter:Idle", "idle:exit:Idle", "idle:enter:Idle"}));
+}
+
+TEST_F(AnimatorTest, ConditionsPickTheFirstTransitionThatHolds) {
+    frames(1);
+    animator->SetTrigger("IsHold");
+    frames(1);
+    animator->SetBool("IsGround", false); // Hold -> Jump beats the exit-time transition
+    frames(1);
+    EXPECT_EQ(animator->currentStateName(), "Jump");
+    animator->SetBool("IsGround", true);
+    animator->SetFloat("Velocity", 0.2f); // both conditions must hold
+    frames(2);
+    EXPECT_EQ(animator->currentStateName(), "Jump");
+    animator->SetFloat("Velocity", 0.0f);
+    frames(1);
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+
+    // Any-state transitions come first, but not back into the state itself.
+    animator->SetFloat("Velocity", -6);
+    frames(1);
+    EXPECT_EQ(animator->currentStateName(), "Fall");
+    Probe::journal.clear();
+    frames(3);
+    EXPECT_EQ(animator->currentStateName(), "Fall");
+}
+
+TEST_F(AnimatorTest, StateBehavioursSeeTheNormalizedTimeOfTheirState) {
+    frames(10); // 1 s into the 2 s idle clip
+    ASSERT_EQ(Probe::times.size(), 10u);
+    EXPECT_NEAR(Probe::times.front(), 0.05f, 1e-4f);
+    EXPECT_NEAR(Probe::times.back(), 0.5f, 1e-4f);
+    frames(20); // normalized time keeps counting passes
+    EXPECT_NEAR(Probe::times.back(), 1.5f, 1e-3f);
+    auto behaviours = animator->behavioursOf("Idle");
+    ASSERT_EQ(behaviours.size(), 1u);
+    auto* probe = dynamic_cast<Probe*>(behaviours[0]);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->tag, "idle");
+    EXPECT_FLOAT_EQ(probe->scale, 2);
+}
+
+TEST_F(AnimatorTest, EachConditionModeHoldsOnlyWhenItShould) {
+    struct Case {
+        const char* mode;
+        const char* type;
+        const char* value; // JSON default of the parameter
+        float threshold;
+        bool holds;
+    };
+    const std::vector<Case> cases = {
+        {"Greater", "Float", "1.5", 1, true},  {"Greater", "Float", "1.0", 1, false},
+        {"Less", "Float", "0.5", 1, true},     {"Less", "Int", "1", 1, false},
+        {"Equals", "Int", "3", 3, true},       {"Equals", "Int", "2", 3, false},
+        {"NotEqual", "Int", "2", 3, true},     {"NotEqual", "Int", "3", 3, false},
+        {"If", "Bool", "true", 0, true},       {"If", "Bool", "false", 0, false},
+        {"IfNot", "Bool", "false", 0, true},   {"IfNot", "Trigger", "true", 0, false},
+    };
+    for (const auto& c : cases) {
+        std::string json = std::string(R"({"parameters": [{"name": "p", "type": ")") + c.type +
+                           R"(", "default": )" + c.value + R"(}], "states": [{"name": "A", "transitions": [
+            {"to": "B", "conditions": [{"parameter": "p", "mode": ")" + c.mode +
+                           R"(", "threshold": )" + std::to_string(c.threshold) + R"(}]}]}, {"name": "B"}]})";
+        std::string error;
+        auto a = AnimationAsset::fromJson(json, error);
+        ASSERT_TRUE(a) << error;
+        SceneObject& o = engine.createObject("machine");
+        auto& an = o.addComponent<Animator>();
+        an.setController(a->controller);
+        an.update(0.1f);
+        EXPECT_EQ(an.currentStateName(), c.holds ? "B" : "A") << c.mode << " " << c.type << " " << c.value;
+    }
+}
+
+TEST_F(AnimatorTest, ATransitionWithADurationRunsTheSourceUntilItEnds) {
+    std::string error;
+    auto a = AnimationAsset::fromJson(R"({"parameters": [{"name": "go", "type": "Trigger"}],
+        "states": [{"name": "A", "behaviours": [{"type": "Probe", "fields": {"tag": "a"}}],
+                    "transitions": [{"to": "B", "duration": 0.25, "conditions": [{"parameter": "go", "mode": "If"}]}]},
+                   {"name": "B", "behaviours": [{"type": "Probe", "fields": {"tag": "b"}}]}]})",
+                                      error);
+    ASSERT_TRUE(a) << error;
+    SceneObject& o = engine.createObject("machine");
+    auto& an = o.addComponent<Animator>();
+    an.setController(a->controller);
+    an.update(0.1f);
+    an.SetTrigger("go");
+    an.update(0.1f);
+    EXPECT_EQ(an.currentStateName(), "B");
+    EXPECT_TRUE(an.IsInTransition());
+    an.update(0.1f);
+    an.update(0.1f);
+    EXPECT_TRUE(an.IsInTransition());
+    an.update(0.1f);
+    EXPECT_FALSE(an.IsInTransition());
+    EXPECT_EQ(Probe::journal, (std::vector<std::string>{"a:enter:A", "b:enter:B", "a:exit:A"}));
+}
+
+TEST_F(AnimatorTest, UnknownParametersAreReportedOncePerName) {
+    LogCapture log;
+    Log::setConsole(false);
+    for (int i = 0; i < 5; ++i) animator->SetFloat("Speed", 1);
+    animator->SetBool("Velocity", true); // wrong kind
+    EXPECT_FALSE(animator->Play("Swim"));
+    Log::setConsole(true);
+    EXPECT_EQ(log.count("\"Speed\""), 1);
+    EXPECT_EQ(log.count("\"Velocity\""), 1);
+    EXPECT_TRUE(log.contains("\"Swim\""));
+    EXPECT_FLOAT_EQ(animator->GetFloat("Velocity"), 0);
+}
+
+TEST(AnimationAssetTest, BadFilesSayWhereTheyWentWrong) {
+    StateMachineBehaviourRegistry::instance().add<Probe>("Probe");
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"{", "not valid JSON"},
+        {R"({"clips": {"a": {"curves": [{"property": "x", "keys": []}]}}})", "/clips/a/curves/0/keys: a curve needs"},
+        {R"({"clips": {"a": {"curves": [{"property": "x", "keys": [[0, 1], [1, "s"]]}]}}})", "mixes strings"},
+        {R"({"clips": {"a": {"length": 0.5, "curves": [{"property": "x", "keys": [[1, 1]]}]}}})", "/clips/a/length"},
+        {R"({"clips": {"a": {"events": [{"time": 1}]}}})", "/clips/a/events/0/function: missing"},
+        {R"({"states": []})", "/states: a state machine needs"},
+        {R"({"states": [{"name": "A", "clip": "none"}]})", "/states/0/clip: no clip"},
+        {R"({"states": [{"name": "A"}, {"name": "A"}]})", "/states/1/name: a second state"},
+        {R"({"states": [{"name": "A", "transitions": [{"to": "B"}]}]})", "/states/0/transitions/0/to: no state"},
+        {R"({"states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "p", "mode": "If"}]}]}]})",
+         "no parameter \"p\""},
+        {R"({"parameters": [{"name": "p", "type": "Float"}], "states": [{"name": "A", "transitions":
+            [{"to": "A", "conditions": [{"parameter": "p", "mode": "If"}]}]}]})", "does not apply"},
+        {R"({"parameters": [{"name": "p", "type": "Float"}], "states": [{"name": "A", "transitions":
+            [{"to": "A", "conditions": [{"parameter": "p", "mode": "Above"}]}]}]})", "unknown mode \"Above\""},
+        {R"({"parameters": [{"name": "p", "type": "Vector"}], "states": [{"name": "A"}]})", "unknown parameter type"},
+        {R"({"states": [{"name": "A", "behaviours": [{"type": "Ghost"}]}]})", "unknown state behaviour \"Ghost\""},
+        {R"({"states": [{"name": "A", "behaviours": [{"type": "Probe", "fields": {"scale": "big"}}]}]})",
+         "/states/0/behaviours/0/fields: /scale: expected"},
+        {R"({"states": [{"name": "A", "behaviours": [{"type": "Probe", "fields": {"colour": 1}}]}]})", "unknown field"},
+        {R"({"defaultState": "B", "states": [{"name": "A"}]})", "/defaultState: no state"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(AnimationAsset::fromJson(c.text, error), nullptr) << c.text;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
+} // namespace
