@@ -1,0 +1,159 @@
+#include "GameplayScene.h"
+
+#include "gameplay/DestructiblePlatform.h"
+#include "gameplay/MovablePlatform.h"
+#include "platform/render/SpriteRenderer.h"
+
+#include <algorithm>
+
+namespace gameplay_test {
+namespace {
+
+class MovablePlatformTest : public GameplayScene {
+public:
+    MovablePlatform* mp = nullptr;
+
+    MovablePlatform& platformAt(Vec2 pos, MovablePlatformStartDir dir, float leg, float speed) {
+        SceneObject& o = object("platform", pos);
+        o.addComponent<Rigidbody2D>().bodyType = RigidbodyType2D::Kinematic;
+        o.addComponent<BoxCollider2D>().size = {4, 0.5f};
+        mp = &o.addComponent<MovablePlatform>();
+        mp->startDir = dir;
+        mp->moveMaxField = leg;
+        mp->speed = speed;
+        return *mp;
+    }
+    float x() const { return mp->transform().position().x; }
+};
+
+TEST_F(MovablePlatformTest, LeftFromTenShuttlesBetweenSixAndTen) {
+    platformAt({10, 3}, MovablePlatformStartDir::Left, 4, 2);
+    float lo = 10, hi = 10;
+    std::vector<float> ends;
+    float prevDir = -1;
+    for (int i = 0; i < 8 * 60; ++i) {
+        frames(1);
+        lo = std::min(lo, x());
+        hi = std::max(hi, x());
+        if (mp->direction().x != prevDir) {
+            ends.push_back(x());
+            prevDir = mp->direction().x;
+        }
+        ASSERT_EQ(mp->transform().position().y, 3.0f);
+    }
+    EXPECT_NEAR(lo, 6, 0.011f);
+    EXPECT_NEAR(hi, 10, 0.011f);
+    // Turns at 6, 10, 6, 10 within 8 s at 2 units per second.
+    ASSERT_EQ(ends.size(), 4u);
+    EXPECT_NEAR(ends[0], 6, 0.011f);
+    EXPECT_NEAR(ends[1], 10, 0.011f);
+    EXPECT_NEAR(ends[2], 6, 0.011f);
+}
+
+TEST_F(MovablePlatformTest, CarriesTheFrogWhileItStandsOnItAndLetsGoWhenItJumpsOff) {
+    ground("floor", {0, -10}, {80, 1});
+    platformAt({0, 0}, MovablePlatformStartDir::Right, 6, 1.5f);
+    SceneObject& fx = object("fx", {1.5f, 0.6f});
+    fx.tag = "VFX";
+    fx.addComponent<Rigidbody2D>().freezeRotation = true;
+    fx.addComponent<BoxCollider2D>().size = {0.5f, 0.5f};
+    Rigidbody2D& rb = frog({0, 0.76f});
+    seconds(0.5f);
+    ASSERT_EQ(rb.object().parent(), &mp->object());
+    ASSERT_EQ(fx.parent(), &mp->object());
+
+    const float offset = rb.transform().position().x - x();
+    for (int i = 0; i < 120; ++i) {
+        frames(1);
+        ASSERT_NEAR(rb.transform().position().x - x(), offset, 0.05f) << "frame " << i;
+    }
+    EXPECT_GT(x(), 2.5f);
+
+    rb.setVelocity({0, 12});
+    seconds(0.3f);
+    EXPECT_EQ(rb.object().parent(), nullptr);
+    EXPECT_EQ(fx.parent(), &mp->object()); // effects stay put
+
+    // A body that is neither the frog nor an effect is never taken along.
+    SceneObject& crate = object("crate", {x(), 0.76f});
+    crate.addComponent<Rigidbody2D>();
+    crate.addComponent<BoxCollider2D>().size = {0.5f, 0.5f};
+    seconds(0.3f);
+    EXPECT_EQ(crate.parent(), nullptr);
+}
+
+class DestructiblePlatformTest : public GameplayScene {
+public:
+    DestructiblePlatform* dp = nullptr;
+    SceneObject* solid = nullptr;
+    SpriteRenderer* sprite = nullptr;
+    Rigidbody2D* rb = nullptr;
+
+    void SetUp() override {
+        GameplayScene::SetUp();
+        SceneObject& root = object("crumble", {0, 0});
+        BoxCollider2D& platform = box("platform", {0, -0.25f}, {3, 0.5f}, "Ground", false, &root);
+        solid = &platform.object();
+        SceneObject& art = object("art", {0, -0.25f}, solid);
+        sprite = &art.addComponent<SpriteRenderer>();
+        BoxCollider2D& check = box("check", {0, 0.3f}, {3, 0.4f}, "Trigger", true, &root);
+        dp = &root.addComponent<DestructiblePlatform>();
+        dp->platform = &platform;
+        dp->checkArea = &check;
+        dp->checkLayer.value = engine.layers().mask({"Player"});
+        dp->delayTime = 0.5f;
+        dp->disapearTime = 0.3f;
+        dp->respawnTime = 1.0f;
+    }
+    void dropFrog() {
+        rb = &frog({0, 0.52f});
+        rb->gravityScale = 0; // stays in the check area once the platform is gone
+    }
+};
+
+TEST_F(DestructiblePlatformTest, SteppingOffBeforeTheDelayStartsTheCountAgain) {
+    dropFrog();
+    seconds(0.4f);
+    EXPECT_GT(dp->delayCounter(), 0.3f);
+    EXPECT_FALSE(dp->isDestructing());
+    rb->transform().setPosition({10, 5, 0});
+    frames(3); // the contact ends with the next step; the count reads it the step after
+    EXPECT_EQ(dp->delayCounter(), 0.0f);
+    rb->transform().setPosition({0, 0.52f, 0});
+    seconds(0.4f);
+    EXPECT_FALSE(dp->isDestructing());
+    seconds(0.2f);
+    EXPECT_TRUE(dp->isDestructing());
+}
+
+TEST_F(DestructiblePlatformTest, CrumblesVanishesAndComesBackSolidAndUntinted) {
+    dropFrog();
+    int startFrame = -1;
+    for (int i = 0; i < 60 && startFrame < 0; ++i) {
+        frames(1);
+        if (dp->isDestructing()) startFrame = engine.frameCount();
+    }
+    ASSERT_GE(startFrame, 0);
+    const float started = engine.time();
+    rb->object().setActive(false); // the frog is gone; nothing counts any more
+    sprite->color = {1, 0.4f, 0.4f, 0.2f}; // what a crumble clip leaves behind
+
+    while (!dp->isHidden()) frames(1);
+    EXPECT_NEAR(engine.time() - started, 0.3f, 1.0f / 60 + 1e-4f);
+    EXPECT_FALSE(solid->activeSelf());
+    EXPECT_FALSE(dp->isDestructing());
+    EXPECT_GT(clipPlays, 10); // every frame while crumbling
+
+    while (dp->isHidden()) frames(1);
+    EXPECT_NEAR(engine.time() - started, 1.3f, 2.0f / 60 + 1e-4f);
+    EXPECT_TRUE(solid->activeSelf());
+    EXPECT_EQ(sprite->color, (Color{1, 1, 1, 1}));
+    EXPECT_FLOAT_EQ(dp->disapearCounter(), 0.3f);
+    EXPECT_FLOAT_EQ(dp->respawnCounter(), 1.0f);
+    seconds(1);
+    EXPECT_FALSE(dp->isDestructing());
+    EXPECT_TRUE(solid->activeSelf());
+}
+
+} // namespace
+} // namespace gameplay_test
