@@ -31,11 +31,18 @@ Control classify(const std::string& path) {
 }
 } // namespace
 
-InputSystem::InputSystem(Touchscreen& touchscreen) : touch_(touchscreen) { touch_.addListener(this); }
+// Not a listener of the touch screen: the engine lets systems go in the order they were
+// added, so the touch screen may be gone before us, and we must not reach back into it.
+InputSystem::InputSystem(Touchscreen& touchscreen) : touch_(touchscreen) {}
 
 InputSystem::~InputSystem() {
-    touch_.removeListener(this);
     for (InputAction* a : actions_) a->detachFromSystem();
+}
+
+void InputSystem::beginFrame(Engine&) {
+    // Copied: a handler may queue more touches (they land next frame).
+    auto events = touch_.frameEvents();
+    for (const auto& e : events) dispatch(e);
 }
 
 InputSystem* InputSystem::current() { return Engine::exists() ? Engine::current().system<InputSystem>() : nullptr; }
@@ -50,7 +57,7 @@ void InputSystem::detach(InputAction& action) {
     if (action.system_ == this) action.system_ = nullptr;
 }
 
-void InputSystem::onTouch(const Touchscreen::Event& event) {
+void InputSystem::dispatch(const Touchscreen::Event& event) {
     const float actuation = event.phase == Touchscreen::Phase::Ended ? 0.0f : 1.0f;
     auto snapshot = actions_;
     for (InputAction* a : snapshot) {

@@ -14,11 +14,12 @@ namespace engine {
 
 class InputAction;
 
-// Routes device input to the enabled actions. It polls nothing itself: the touch screen's
-// events (real fingers, the mouse as touch, scripted touches) reach it as they are
-// delivered in the frame's beginFrame, and the windowed app hands SDL events to
-// feedSdlEvent, which turns them into touch-screen calls.
-class InputSystem : public EngineSystem, private Touchscreen::Listener {
+// Routes device input to the enabled actions. It polls no device itself: in its beginFrame
+// it hands the touch screen's events of the frame (real fingers, the mouse as touch,
+// scripted touches), in order, to the actions; the windowed app passes SDL events to
+// feedSdlEvent, which turns them into touch-screen calls. Add it after the touch screen so
+// that the touch screen has taken in the frame's events first.
+class InputSystem : public EngineSystem {
 public:
     explicit InputSystem(Touchscreen& touchscreen);
     ~InputSystem() override;
@@ -45,8 +46,10 @@ public:
     void detach(InputAction& action);
     std::size_t attachedCount() const { return actions_.size(); }
 
+    void beginFrame(Engine& engine) override;
+
 private:
-    void onTouch(const Touchscreen::Event& event) override;
+    void dispatch(const Touchscreen::Event& event);
     Vec2 toScreen(float x, float y, bool normalised, std::uint32_t windowId) const;
 
     Touchscreen& touch_;
