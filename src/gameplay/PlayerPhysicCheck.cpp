@@ -41,12 +41,6 @@ void PlayerPhysicCheck::_measure() {
     const engine::Vec2 origin = transform().position().xy();
     _hit = physics->raycast(origin, {0, -1}, engine::Physics2D::Infinity, _layer);
     if (!_hit) return;
-    // An unlimited ray measures its distance as a fraction of a very long segment, which
-    // blurs exact halves; a second ray whose length is a power of two measures it exactly.
-    if (_hit->distance > 0) {
-        const float length = std::exp2(std::ceil(std::log2(_hit->distance + 1.0f)));
-        if (auto exact = physics->raycast(origin, {0, -1}, length, _layer)) _hit = exact;
-    }
 
     const std::int32_t h = roundHeight(_hit->distance);
     if (h == _height) return;

@@ -429,11 +429,26 @@ std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, floa
     ray.mask = layerMask;
     impl_->world.RayCast(&ray, toB2(origin), toB2(origin + dir * length));
     if (!ray.fixture) return std::nullopt;
+    // A hit on a very long segment is a tiny fraction of it, which blurs the distance in
+    // single precision (12.5 reads 12.500001). Cast again over the shortest power-of-two
+    // length that reaches the hit: its fraction, and so the distance, come out exact.
+    if (float near = ray.fraction * length; near > 0) {
+        float shorter = std::exp2(std::ceil(std::log2(near + 1.0f)));
+        if (shorter < length) {
+            ClosestRay again;
+            again.mask = layerMask;
+            impl_->world.RayCast(&again, toB2(origin), toB2(origin + dir * shorter));
+            if (again.fixture) {
+                ray = again;
+                length = shorter;
+            }
+        }
+    }
     RaycastHit2D hit;
     hit.distance = ray.fraction * length;
     hit.point = origin + dir * hit.distance;
     hit.normal = fromB2(ray.normal);
-    hit.fraction = distance == Infinity ? hit.distance / MaxRayLength : ray.fraction;
+    hit.fraction = hit.distance / std::min(distance, MaxRayLength);
     hit.collider = colliderOf(ray.fixture);
     return hit;
 }
@@ -725,9 +740,8 @@ void Physics2D::syncCollider(Collider2D& c) {
     if (!c.body_) return;
     Transform& tr = c.object().transform();
     bool moved = tr.hasChanged;
-    // Nothing writes a lone static collider's transform but code, so it is consumed here; the
-    // others are cleared after the write-back, which marks the children of moved bodies.
-    if (c.ownsBody_) tr.hasChanged = false;
+    // Every flag is cleared after the write-back (which marks the children of moved bodies),
+    // so each collider of an object sees the move, not only the first.
     if (c.ownsBody_ && moved) {
         const Transform& t = c.object().transform();
         b2Vec2 p = toB2(t.position().xy());
@@ -862,8 +876,7 @@ void Physics2D::physicsStep(Engine&, float dt) {
         rb->currPose_ = {fromB2(p), b->GetAngle()};
     }
     for (Rigidbody2D* rb : m.bodies) rb->transform().hasChanged = false;
-    for (Collider2D* c : m.colliders)
-        if (c->rigidbody_) c->object().transform().hasChanged = false;
+    for (Collider2D* c : m.colliders) c->object().transform().hasChanged = false;
 
     // 4. Callbacks: enters and exits as Box2D saw them, then a stay for every trigger pair.
     m.processEvents();

@@ -74,3 +74,34 @@ TEST_F(QueryTest, OverlapPointFindsSolidCollidersOnTheMask) {
 
 } // namespace
 } // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(QueryTest, ExactHalvesMeasureExactlyOnAnUnlimitedRay) {
+    ground("floor", {0, -0.5f}, {20, 1}, "Ground"); // top at y = 0
+    for (float h : {12.5f, 13.5f, 0.5f, 1000.25f}) {
+        auto hit = physics.raycast({0, h}, {0, -1}, Physics2D::Infinity, mask({"Ground"}));
+        ASSERT_TRUE(hit) << h;
+        EXPECT_EQ(hit->distance, h);
+    }
+}
+
+TEST_F(QueryTest, EveryColliderOfAnObjectMovedByCodeFollowsIt) {
+    // No body of its own: both shapes are static and must each see the move.
+    auto& o = object("lift", {0, 0});
+    o.addComponent<BoxCollider2D>().size = {2, 1};
+    auto& sensor = o.addComponent<BoxCollider2D>();
+    sensor.size = {2, 3};
+    sensor.isTrigger = true;
+    frames(2);
+    o.transform().setPosition({5, 7, 0});
+    frames(2);
+    for (auto* c : o.getComponents<BoxCollider2D>()) {
+        EXPECT_NEAR(c->bounds().center().x, 5, 1e-4);
+        EXPECT_NEAR(c->bounds().center().y, 7, 1e-4);
+    }
+}
+
+} // namespace
+} // namespace physics_test
