@@ -36,7 +36,9 @@ void InputActionEvent::invoke(const CallbackContext& context) {
     std::vector<Id> ids;
     ids.reserve(handlers_.size());
     for (auto& e : handlers_) ids.push_back(e.id);
+    auto alive = alive_;
     for (Id id : ids) {
+        if (!*alive) return;
         auto it = std::find_if(handlers_.begin(), handlers_.end(), [id](const Entry& e) { return e.id == id; });
         if (it == handlers_.end()) continue;
         Handler h = it->handler; // the handler may remove itself while it runs
@@ -50,6 +52,7 @@ InputAction::InputAction(std::string name, InputActionType type, std::string id)
     : name_(std::move(name)), id_(std::move(id)), type_(type) {}
 
 InputAction::~InputAction() {
+    *alive_ = false;
     if (system_) system_->detach(*this);
 }
 
@@ -74,7 +77,7 @@ void InputAction::Disable() {
     bool wasInProgress = inProgress();
     enabled_ = false;
     if (system_) system_->detach(*this);
-    if (wasInProgress) fire(InputActionPhase::Canceled, {});
+    if (wasInProgress && !fire(InputActionPhase::Canceled, {})) return;
     actuation_ = 0;
     phase_ = InputActionPhase::Disabled;
 }
@@ -99,7 +102,8 @@ bool InputAction::bindingActive(const InputBinding& binding) const {
     return true;
 }
 
-void InputAction::fire(InputActionPhase phase, const std::string& control) {
+bool InputAction::fire(InputActionPhase phase, const std::string& control) {
+    auto alive = alive_;
     CallbackContext ctx(*this, phase, gameTime(), control);
     switch (phase) {
     case InputActionPhase::Started: started.invoke(ctx); break;
@@ -107,6 +111,7 @@ void InputAction::fire(InputActionPhase phase, const std::string& control) {
     case InputActionPhase::Canceled: canceled.invoke(ctx); break;
     default: break;
     }
+    return *alive;
 }
 
 void InputAction::controlChanged(std::string_view controlPath, float actuation, Vec2 position, bool positionOnly) {
@@ -125,7 +130,7 @@ void InputAction::controlChanged(std::string_view controlPath, float actuation, 
         }
         if (!inProgress()) {
             phase_ = InputActionPhase::Started;
-            fire(InputActionPhase::Started, control);
+            if (!fire(InputActionPhase::Started, control) || !enabled_) return;
         }
         phase_ = InputActionPhase::Performed;
         fire(InputActionPhase::Performed, control);
@@ -142,14 +147,14 @@ void InputAction::controlChanged(std::string_view controlPath, float actuation, 
     case InputActionType::Button:
         if (isDown && !wasDown) {
             phase_ = InputActionPhase::Started;
-            fire(InputActionPhase::Started, control);
-            // The handler may have disabled us.
+            // The handler may have destroyed or disabled us.
+            if (!fire(InputActionPhase::Started, control)) return;
             if (!enabled_ || phase_ != InputActionPhase::Started) return;
             phase_ = InputActionPhase::Performed;
             fire(InputActionPhase::Performed, control);
         } else if (!isDown && wasDown && inProgress()) {
             phase_ = InputActionPhase::Canceled;
-            fire(InputActionPhase::Canceled, control);
+            if (!fire(InputActionPhase::Canceled, control)) return;
             if (enabled_) phase_ = InputActionPhase::Waiting;
         }
         break;
@@ -164,14 +169,13 @@ void InputAction::controlChanged(std::string_view controlPath, float actuation, 
         if (actuation != 0) {
             if (!inProgress()) {
                 phase_ = InputActionPhase::Started;
-                fire(InputActionPhase::Started, control);
-                if (!enabled_) return;
+                if (!fire(InputActionPhase::Started, control) || !enabled_) return;
             }
             phase_ = InputActionPhase::Performed;
             fire(InputActionPhase::Performed, control);
         } else if (inProgress()) {
             phase_ = InputActionPhase::Canceled;
-            fire(InputActionPhase::Canceled, control);
+            if (!fire(InputActionPhase::Canceled, control)) return;
             if (enabled_) phase_ = InputActionPhase::Waiting;
         }
         break;

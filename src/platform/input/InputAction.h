@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -53,6 +54,11 @@ public:
     using Handler = std::function<void(const CallbackContext&)>;
     using Id = std::uint64_t;
 
+    InputActionEvent() = default;
+    InputActionEvent(const InputActionEvent&) = delete;
+    InputActionEvent& operator=(const InputActionEvent&) = delete;
+    ~InputActionEvent() { *alive_ = false; }
+
     Id add(const void* owner, Handler handler);
     // Removes every handler added with this owner.
     void remove(const void* owner);
@@ -70,6 +76,8 @@ private:
     };
     std::vector<Entry> handlers_;
     Id nextId_ = 1;
+    // Cleared when the event goes, so a handler may destroy the action it is hearing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // A named action with its bindings. Button actions: a press gives started then performed,
@@ -129,7 +137,8 @@ private:
     friend class InputSystem;
     // A control bound to this action changed (called by the input system).
     void controlChanged(std::string_view controlPath, float actuation, Vec2 position, bool positionOnly);
-    void fire(InputActionPhase phase, const std::string& control);
+    // False when a handler destroyed the action.
+    bool fire(InputActionPhase phase, const std::string& control);
     void detachFromSystem() { system_ = nullptr; }
 
     std::string name_;
@@ -145,6 +154,7 @@ private:
     bool positionSeen_ = false;
     int pressFrame_ = -1;
     int releaseFrame_ = -1;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 template <class T>
