@@ -1,5 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace engine {
+class Engine;
+struct ServiceSettings;
+} // namespace engine
 
 namespace hopspire {
 
@@ -13,7 +20,17 @@ class SDKMgr {
 public:
     enum class PublishChannel : std::int32_t { None = 0, Android = 1, IOS = 2 };
 
-    // Reads Game::root->SDKChannel, so the root must be in the registry first.
+    // The services' settings file; empty means settings/services.json under the catalog's
+    // asset root.
+    static inline std::filesystem::path settingsFile;
+
+    SDKMgr();
+    ~SDKMgr();
+    SDKMgr(const SDKMgr&) = delete;
+    SDKMgr& operator=(const SDKMgr&) = delete;
+
+    // Reads Game::root->SDKChannel, so the root must be in the registry first. On Android
+    // loads the settings and starts the ad, account and analytics wrappers, in that order.
     void Init();
 
     // Ad, account and analytics wrappers, created only on the Android channel; owned here
@@ -21,6 +38,14 @@ public:
     CSJHelper* CsjHelper = nullptr;
     hopspire::TapTapHelper* TapTapHelper = nullptr;
     hopspire::YMHelper* YMHelper = nullptr;
+
+    // The settings file in use: settingsFile, else the one under the engine's asset root.
+    static std::filesystem::path resolveSettingsFile(const engine::Engine& engine);
+
+private:
+    std::unique_ptr<CSJHelper> _csj;
+    std::unique_ptr<hopspire::TapTapHelper> _tapTap;
+    std::unique_ptr<hopspire::YMHelper> _ym;
 };
 
 } // namespace hopspire
