@@ -13,6 +13,9 @@ public:
     bool isSoundOff = false;
     // The guide has been closed once.
     bool isGuideEnd = false;
+    // The player has switched music or effects at least once, so the two flags above hold a
+    // choice; until then both stay audible whatever the flags say.
+    bool isAudioChosen = false;
 
     void Reset() { *this = GlobalSetting(); }
 

@@ -97,7 +97,8 @@ json SaveData::toJson() const {
          {{"isPause", _setting.isPause},
           {"isMusicOff", _setting.isMusicOff},
           {"isSoundOff", _setting.isSoundOff},
-          {"isGuideEnd", _setting.isGuideEnd}}},
+          {"isGuideEnd", _setting.isGuideEnd},
+          {"isAudioChosen", _setting.isAudioChosen}}},
         {"_chessNum", _chessNum},
         {"showChessBtn", showChessBtn},
         {"hideChessTip", hideChessTip},
@@ -139,6 +140,13 @@ public:
         if (!v->is_boolean()) return fail(name, "expected true or false, got " + v->dump());
         out = v->get<bool>();
         return true;
+    }
+
+    // Absent leaves `out` as it is; present, it must be true or false.
+    bool optionalBoolean(std::string_view name, bool& out) {
+        if (failed()) return false;
+        if (obj_.find(name) == obj_.end()) return true;
+        return boolean(name, out);
     }
 
     static bool toFloat(const json& v, float& out, std::string& what) {
@@ -269,6 +277,8 @@ bool SaveData::readInto(SaveData& out, std::string_view text, std::string& error
         s.boolean("isMusicOff", out._setting.isMusicOff);
         s.boolean("isSoundOff", out._setting.isSoundOff);
         s.boolean("isGuideEnd", out._setting.isGuideEnd);
+        // Records written before the switches were remembered lack it: nothing was chosen.
+        s.optionalBoolean("isAudioChosen", out._setting.isAudioChosen);
         if (!s.noOthers()) return false;
     }
     top.integer("_chessNum", out._chessNum, 0, intMax);

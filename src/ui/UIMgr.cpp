@@ -16,6 +16,7 @@
 #include "resources/ResMgr.h"
 #include "ui/BaseLayer.h"
 #include "ui/Dialog.h"
+#include "ui/SetLayer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,6 +52,9 @@ void UIMgr::init() {
     engine::SceneObject* uiRoot = Game::root ? Game::root->UIRoot.get() : nullptr;
     if (!uiRoot) engine::Log::error("UIMgr: the root has no UIRoot; layers cannot open");
     init(uiRoot);
+    // The record is loaded by now and no music has started: the sources take the remembered
+    // switches before anything plays.
+    SetLayer::applyStoredAudioChoice();
 }
 
 void UIMgr::init(engine::SceneObject* uiRoot) {

@@ -1,0 +1,21 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+namespace hopspire {
+
+class AdsData;
+
+// Where the layers reach the rewarded-video wrapper (the SDK manager's CsjHelper). Each call
+// does nothing while the wrapper is absent (off the Android channel). A test or tool may
+// take the calls over through the hooks.
+struct AdService {
+    // Grants the offer at once when it is waived, else plays a video for it.
+    static void loadRewardAd(const std::shared_ptr<AdsData>& offer);
+    static void preloadRewardedVideo();
+
+    static inline std::function<void(const std::shared_ptr<AdsData>&)> loadRewardAdHook;
+    static inline std::function<void()> preloadHook;
+};
+
+} // namespace hopspire

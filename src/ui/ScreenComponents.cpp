@@ -1,0 +1,30 @@
+#include "ui/ScreenComponents.h"
+
+#include "platform/core/ComponentRegistry.h"
+#include "ui/AdsLayer.h"
+#include "ui/EnsureLayer.h"
+#include "ui/FPSDisplay.h"
+#include "ui/GuideLayer.h"
+#include "ui/MainSceneLayer.h"
+#include "ui/PassLayer.h"
+#include "ui/PrivacyLayer.h"
+#include "ui/SetLayer.h"
+#include "ui/ToggleExtension.h"
+#include "ui/UseChessLayer.h"
+
+namespace hopspire {
+
+void registerScreenComponents(engine::ComponentRegistry& registry) {
+    registry.add<MainSceneLayer>("MainSceneLayer");
+    registry.add<AdsLayer>("AdsLayer");
+    registry.add<SetLayer>("SetLayer");
+    registry.add<EnsureLayer>("EnsureLayer");
+    registry.add<UseChessLayer>("UseChessLayer");
+    registry.add<PassLayer>("PassLayer");
+    registry.add<GuideLayer>("GuideLayer");
+    registry.add<PrivacyLayer>("PrivacyLayer");
+    registry.add<ToggleExtension>("ToggleExtension");
+    registry.add<FPSDisplay>("FPSDisplay");
+}
+
+} // namespace hopspire
