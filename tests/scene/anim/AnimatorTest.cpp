@@ -1,10 +1,16 @@
 #include "platform/anim/AnimationAsset.h"
 #include "platform/anim/Animator.h"
+#include "platform/assets/AssetCatalog.h"
+#include "platform/assets/AssetLoader.h"
 #include "platform/core/Animatable.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <map>
 #include <string>
@@ -267,6 +273,72 @@ TEST(AnimationAssetTest, BadFilesSayWhereTheyWentWrong) {
         EXPECT_EQ(AnimationAsset::fromJson(c.text, error), nullptr) << c.text;
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " -> " << error;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnimatorTest, ALoopingStateOffersAnExitTimeBelowOneOncePerPass) {
+    std::string error;
+    auto a = AnimationAsset::fromJson(R"({"clips": {"c": {"length": 1, "loop": true}},
+        "parameters": [{"name": "ok", "type": "Bool"}],
+        "states": [{"name": "A", "clip": "c", "transitions": [{"to": "B", "hasExitTime": true, "exitTime": 0.75,
+                    "conditions": [{"parameter": "ok", "mode": "If"}]}]}, {"name": "B"}]})",
+                                      error);
+    ASSERT_TRUE(a) << error;
+    SceneObject& o = engine.createObject("machine");
+    auto& an = o.addComponent<Animator>();
+    an.setController(a->controller);
+    for (int i = 0; i < 9; ++i) an.update(0.1f); // 0.9: past 0.75 while the condition was false
+    an.SetBool("ok", true);
+    for (int i = 0; i < 8; ++i) an.update(0.1f); // 1.7
+    EXPECT_EQ(an.currentStateName(), "A");
+    an.update(0.1f); // 1.8 crosses 1.75
+    EXPECT_EQ(an.currentStateName(), "B");
+}
+
+TEST(AnimatorLoadingTest, AnAnimatorFromATemplateLoadsItsControllerByAddress) {
+    auto root = std::filesystem::temp_directory_path() / ("hopspire_anim_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "catalog.json") << R"({"assets": {
+        "FrogAnim": {"file": "frog.json", "kind": "animation"},
+        "ClipsOnly": {"file": "clips.json", "kind": "animation"},
+        "Broken": {"file": "broken.json", "kind": "animation"}}})";
+    std::ofstream(root / "frog.json") << R"({"states": [{"name": "Idle"}]})";
+    std::ofstream(root / "clips.json") << R"({"clips": {"open": {"length": 1}}})";
+    std::ofstream(root / "broken.json") << R"({"states": [{"name": "Idle", "speed": "fast"}]})";
+    std::string error;
+    auto catalog = AssetCatalog::load(root, error);
+    ASSERT_TRUE(catalog) << error;
+    {
+        Engine engine{EngineConfig{}};
+        auto& loader = engine.addSystem<AssetLoader>(*catalog, true);
+        registerAnimationAssets(loader);
+        auto build = [&](const char* address) -> Animator& {
+            SceneObject& o = engine.createObject(address);
+            engine.beginBuild();
+            auto& an = o.addComponent<Animator>();
+            an.controllerAddress = address;
+            engine.endBuild(o);
+            return an;
+        };
+        LogCapture log;
+        Log::setConsole(false);
+        Animator& frog = build("FrogAnim");
+        Animator& clipsOnly = build("ClipsOnly");
+        Animator& broken = build("Broken");
+        Log::setConsole(true);
+        ASSERT_TRUE(frog.controller());
+        frog.update(0.1f);
+        EXPECT_EQ(frog.currentStateName(), "Idle");
+        EXPECT_FALSE(clipsOnly.controller());
+        EXPECT_TRUE(log.contains("\"ClipsOnly\" has no states"));
+        EXPECT_FALSE(broken.controller());
+        EXPECT_TRUE(log.contains("/states/0/speed: expected a number"));
+        broken.update(0.1f); // no controller: nothing to run, no crash
+    }
+    std::filesystem::remove_all(root);
 }
 
 } // namespace
