@@ -58,7 +58,7 @@ inline std::string readFile(const std::filesystem::path& p) {
 struct WrapperWorld {
     explicit WrapperWorld(hopspire::SDKMgr::PublishChannel channel = hopspire::SDKMgr::PublishChannel::Android,
                           engine::EngineConfig config = {}, std::filesystem::path dir = {})
-        : dataDir(dir.empty() ? freshDir() : std::move(dir)), ownsDir(dir.empty()) {
+        : ownsDir(dir.empty()), dataDir(ownsDir ? freshDir() : std::move(dir)) {
         engine::Log::setConsole(false);
         eng = std::make_unique<engine::Engine>(config);
         std::string error;
@@ -119,8 +119,8 @@ struct WrapperWorld {
         return false;
     }
 
+    bool ownsDir; // a folder given by the test outlives the world
     std::filesystem::path dataDir;
-    bool ownsDir;
     std::unique_ptr<engine::Engine> eng;
     engine::AssetLoader* loader = nullptr;
     engine::LocalServices services;
