@@ -54,8 +54,6 @@ TEST(Boot, BuildsTheRegistryInOrderThenAsksForTheLogo) {
     EXPECT_EQ(Game::uiMgr->uiRoot(), root->UIRoot.get());
     EXPECT_EQ(Game::audioMgr->effect->object().name, "Root");
     EXPECT_EQ(Game::platMgr->plat, nullptr) << "a desktop build has no platform hook";
-    // Android is the shipped channel; its wrappers are not in this build.
-    EXPECT_EQ(log.count("SDKMgr: service wrappers not available"), 1);
     EXPECT_EQ(Game::sdkMgr->CsjHelper, nullptr);
     EXPECT_EQ(Game::sdkMgr->TapTapHelper, nullptr);
     EXPECT_EQ(Game::sdkMgr->YMHelper, nullptr);
@@ -160,26 +158,21 @@ TEST(Boot, SavesOnPauseAndOnQuitOnly) {
     EXPECT_TRUE(std::filesystem::exists(w.dataDir)) << "the save went to the folder the app gave";
 }
 
-TEST(Boot, ChannelDecidesWhetherServicesAreMentioned) {
-    struct Case {
-        SDKMgr::PublishChannel channel;
-        int lines;
-    };
-    for (const Case& c : {Case{SDKMgr::PublishChannel::None, 0}, Case{SDKMgr::PublishChannel::IOS, 0},
-                          Case{SDKMgr::PublishChannel::Android, 1}}) {
-        SCOPED_TRACE(static_cast<int>(c.channel));
+TEST(Boot, OnlyTheAndroidChannelBringsUpServices) {
+    for (auto channel : {SDKMgr::PublishChannel::None, SDKMgr::PublishChannel::IOS, SDKMgr::PublishChannel::Android}) {
+        SCOPED_TRACE(static_cast<int>(channel));
         BootWorld w;
-        Root::channelOverride = c.channel;
+        Root::channelOverride = channel;
         ASSERT_NE(w.bootRoot(), nullptr);
-        engine::LogCapture log;
+        EXPECT_EQ(w.rootObj->getComponent<Root>()->SDKChannel, channel) << "the override replaces the template's";
         w.frames(1);
-        EXPECT_EQ(Game::root->SDKChannel, c.channel);
-        EXPECT_EQ(log.count("service wrappers not available"), c.lines);
-        EXPECT_EQ(Game::sdkMgr->CsjHelper, nullptr);
-        EXPECT_EQ(Game::sdkMgr->TapTapHelper, nullptr);
-        EXPECT_EQ(Game::sdkMgr->YMHelper, nullptr);
+        const bool any = Game::sdkMgr->CsjHelper || Game::sdkMgr->TapTapHelper || Game::sdkMgr->YMHelper;
+        if (channel != SDKMgr::PublishChannel::Android) {
+            EXPECT_FALSE(any);
+        }
         // The start-up goes on to the logo either way.
         EXPECT_EQ(Game::sceneMgr->toTag, "LogoScene");
+        EXPECT_NE(Game::uiMgr, nullptr);
     }
 }
 

@@ -44,6 +44,8 @@ struct BootWorld {
                    std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::remove_all(dataDir);
         hopspire::Root::dataDir = dataDir;
+        // No outside services unless a test asks for a channel: this world has no stand-ins.
+        hopspire::Root::channelOverride = hopspire::SDKMgr::PublishChannel::None;
         // Templates other rooms have not delivered yet fail to preload; that is expected here.
         engine::Log::setConsole(false);
         eng = std::make_unique<engine::Engine>(config);
