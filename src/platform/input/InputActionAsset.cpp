@@ -156,8 +156,8 @@ public:
 } // namespace
 
 InputActionAsset::~InputActionAsset() {
-    // Actions leave the input system as they go; disabling first sends no notifications
-    // to handlers that may already be half torn down, so just drop the maps.
+    // Actions leave the input system as they go. They are not disabled first: that would
+    // send canceled to handlers whose owners may already be half torn down.
     maps_.clear();
 }
 
