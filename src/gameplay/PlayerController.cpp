@@ -131,6 +131,12 @@ void PlayerController::StartJump(const engine::CallbackContext&) {
     if (engine::Animator* ani = _ani.get()) ani->SetTrigger("IsHold");
     if (Game::audioMgr) Game::audioMgr->playEffect(TAudio::storage, false);
 
+    // A press while a charge still runs (its release was ignored) replaces the effect: the old
+    // one must not stay on the frog forever, out of the pool.
+    if (JumpFxUnit* old = _jumpFXUnit.get(); old && old->transform().parent() == &transform()) {
+        old->transform().setParent(nullptr, true);
+        old->Stop();
+    }
     BaseUnit* unit = Game::unitMgr ? Game::unitMgr->getUnit(TUnit::JumpFX) : nullptr;
     _jumpFXUnit = dynamic_cast<JumpFxUnit*>(unit);
     if (JumpFxUnit* fx = _jumpFXUnit.get()) {
