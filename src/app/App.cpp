@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/GameSnapshot.h"
 #include "app/Harness.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
@@ -10,10 +11,13 @@
 #include "platform/assets/TemplateInstantiator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/input/InputSystem.h"
 #include "platform/input/Touchscreen.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UiComponents.h"
+#include "core/Root.h"
+#include "scenes/SceneMgr.h"
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
@@ -60,7 +64,7 @@ void pumpEvents(Session& s) {
             e.setScreenSize(vp.w, vp.h);
             continue;
         }
-        auto toScreen = [&](float x, float y) { return s.window->toScreen({x, y}); };
+        if (s.input->feedSdlEvent(ev)) continue;
         switch (ev.type) {
         case SDL_QUIT: e.quit(); break;
         case SDL_APP_WILLENTERBACKGROUND: e.notifyApplicationPause(true); break;
@@ -71,28 +75,6 @@ void pumpEvents(Session& s) {
             else if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                 e.notifyApplicationPause(false);
             break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
-                if (auto p = toScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y))) s.touch->press(*p);
-            break;
-        case SDL_MOUSEMOTION:
-            if (ev.motion.which != SDL_TOUCH_MOUSEID && s.touch->isPressed())
-                if (auto p = toScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y))) s.touch->move(*p);
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) s.touch->release();
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION: {
-            int w = 0, h = 0;
-            SDL_GetWindowSize(s.window->sdl(), &w, &h);
-            auto p = toScreen(ev.tfinger.x * static_cast<float>(w), ev.tfinger.y * static_cast<float>(h));
-            if (!p) break;
-            if (ev.type == SDL_FINGERDOWN) s.touch->press(*p);
-            else s.touch->move(*p);
-            break;
-        }
-        case SDL_FINGERUP: s.touch->release(); break;
         default: break;
         }
     }
@@ -164,18 +146,21 @@ int run(int argc, char** argv) {
     engine::Engine& e = *session->engine;
     for (const auto& shot : options.screenshots) session->render->requestScreenshot(shot.frame, shot.file);
 
+    Root::dataDir = session->dataDir;
+    if (options.channel) Root::channelOverride = *options.channel == "android" ? SDKMgr::PublishChannel::Android
+                                                                               : SDKMgr::PublishChannel::None;
     if (!bootRoot(e)) return 1;
 
     Harness harness(e, *session->touch, std::move(script),
                     [](engine::SceneObject& o) { return engine::ui::screenCenterOf(o); });
     StateSnapshot snapshot;
-    snapshot.addSection("scene", [] { return nlohmann::json(nullptr); });
+    addGameSections(snapshot, e);
 
     int lastFrame = options.headless ? runHeadless(*session, harness, options) : runWindowed(*session, harness, options);
     // --frames, the window's close button and SIGINT/SIGTERM all end the same way.
     e.notifyApplicationQuit();
 
-    int exitCode = 0;
+    int exitCode = SceneMgr::hasFatalError() ? 1 : 0;
     if (!options.stateFile.empty() && !snapshot.write(options.stateFile, e, lastFrame)) exitCode = 1;
     engine::Log::flush();
     return exitCode;

@@ -22,6 +22,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--seed", o.seed, "Seed of the game's random numbers");
     cli.add_option("--now", now, "Local clock of a headless run at its start, YYYY-MM-DDTHH:MM:SS");
     cli.add_option("--screen", screen, "Screen size of a headless run in pixels, WxH (default 1080x2400)");
+    cli.add_option("--channel", o.channel, "Publishing channel: android (the outside services) or none")
+        ->check(CLI::IsMember({"android", "none"}));
     cli.add_option("--screenshot", shots, "Write frame FRAME as a PNG: FRAME:FILE (repeatable)");
     cli.add_option("--assets", o.assetsDir, "Folder of the game's assets (default: found beside the binary)")
         ->check(CLI::ExistingDirectory);

@@ -21,6 +21,8 @@ struct Options {
     std::uint64_t seed = 1;
     engine::LocalDateTime now{2026, 1, 1, 12, 0, 0};
     bool nowGiven = false;
+    // "android" or "none"; unset keeps the root template's publishing channel.
+    std::optional<std::string> channel;
     int screenWidth = 1080;
     int screenHeight = 2400;
     struct Shot {

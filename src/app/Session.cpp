@@ -2,15 +2,21 @@
 
 #include "app/Wiring.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/anim/AnimationAsset.h"
 #include "platform/assets/AssetLoader.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/input/InputSystem.h"
 #include "platform/input/Touchscreen.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/Window.h"
+#include "platform/save/SaveStore.h"
+#include "platform/services/LocalServices.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/EventSystem.h"
 
@@ -24,6 +30,7 @@ std::unique_ptr<Session> createSession(const Options& options, const std::filesy
         return nullptr;
     }
     auto session = std::make_unique<Session>();
+    session->dataDir = options.dataDir.empty() ? engine::SaveStore::defaultDataDir() : options.dataDir;
 
     std::unique_ptr<engine::SdlRenderer> renderer;
     engine::EngineConfig config;
@@ -50,9 +57,15 @@ std::unique_ptr<Session> createSession(const Options& options, const std::filesy
     // Order matters within a frame: input first; physics writes its interpolated poses
     // before the renderer draws them.
     session->touch = &e.addSystem<engine::Touchscreen>();
+    session->input = &e.addSystem<engine::InputSystem>(*session->touch);
+    if (engine::Window* w = session->window.get())
+        session->input->setWindowToScreen([w](engine::Vec2 p) { return w->toScreen(p); });
     e.addSystem<engine::ui::EventSystem>(session->touch);
     auto& loader = e.addSystem<engine::AssetLoader>(std::move(*catalog), options.headless);
+    engine::registerAudioAssets(loader);
+    engine::registerAnimationAssets(loader);
     e.addSystem<engine::Physics2D>();
+    engine::AudioSystem::create(e, options.headless);
     e.addSystem<engine::TweenSystem>();
     e.addSystem<engine::RenderContext>();
     session->render = &e.addSystem<engine::RenderSystem>(std::move(renderer), session->window.get());
@@ -61,6 +74,7 @@ std::unique_ptr<Session> createSession(const Options& options, const std::filesy
         if (!entry) return std::nullopt;
         return entry->file.string();
     });
+    engine::addLocalServices(e, session->dataDir);
     registerComponents(e.registry());
     return session;
 }

@@ -6,6 +6,7 @@
 namespace engine {
 class Engine;
 class Touchscreen;
+class InputSystem;
 class Window;
 class RenderSystem;
 } // namespace engine
@@ -16,9 +17,12 @@ namespace hopspire::app {
 // the frames with a screenshot, silent audio) or windowed (window, accelerated renderer,
 // audio device when there is one).
 struct Session {
+    // The folder of the save database and the services' files, resolved once.
+    std::filesystem::path dataDir;
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::Engine> engine;
     engine::Touchscreen* touch = nullptr;
+    engine::InputSystem* input = nullptr;
     engine::RenderSystem* render = nullptr;
 };
 

@@ -1,18 +1,22 @@
 #include "app/Wiring.h"
 
+#include "core/GameComponents.h"
+#include "platform/anim/AnimationComponents.h"
+#include "platform/audio/AudioComponents.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UiComponents.h"
-#include "timing/TimerComponent.h"
 
 namespace hopspire::app {
 
 void registerComponents(engine::ComponentRegistry& registry) {
     engine::registerPhysicsComponents(registry);
+    engine::registerAnimationComponents(registry);
+    engine::registerAudioComponents(registry);
     engine::registerRenderComponents(registry);
     engine::ui::registerUiComponents(registry);
-    registry.add<TimerComponent>("TimerComponent");
+    registerGameComponents(registry);
 }
 
 } // namespace hopspire::app

@@ -16,7 +16,8 @@ Engine::~Engine() {
     // Objects go first so their components may still reach the systems while they go.
     while (!roots_.empty()) roots_.pop_back();
     components_.clear();
-    systems_.clear();
+    // Later systems may lean on earlier ones (the touch screen, the render context) as they go.
+    while (!systems_.empty()) systems_.pop_back();
     if (currentEngine == this) currentEngine = nullptr;
 }
 
