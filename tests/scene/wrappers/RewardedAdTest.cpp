@@ -2,6 +2,7 @@
 
 #include "core/AdsData.h"
 #include "core/TConstant.h"
+#include "gameplay/SavePoint.h"
 #include "platform/services/FullScreenVideoAd.h"
 #include "platform/services/RewardVideoAd.h"
 #include "services/CSJHelper.h"
@@ -199,6 +200,29 @@ TEST(RewardedAd, EventsAfterTheWrapperIsGoneAreDropped) {
     w.frames(120);
     EXPECT_EQ(grants, 0);
     EXPECT_FALSE(DynamicGameData::StopPlayerInput);
+}
+
+// The offer of a real save point: its video activates it; a broken video does not; a
+// waived one is activated before the call returns.
+TEST(RewardedAd, ASavePointIsActivatedThroughItsOffer) {
+    struct Case {
+        const char* name;
+        bool waived;
+        bool playbackError;
+        bool active;
+    } cases[] = {{"watched", false, false, true}, {"broken video", false, true, false}, {"waived", true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdWorld w;
+        auto& point = w.eng->createObject("SavePoint").addComponent<hopspire::SavePoint>();
+        point.ignoreAd = c.waived;
+        w.ads->setPlaybackError(c.playbackError);
+        w.csj->LoadRewardAd(point.makeOffer());
+        EXPECT_EQ(point.isActive, c.waived);
+        w.frames(20 * 60);
+        EXPECT_EQ(point.isActive, c.active);
+        EXPECT_FALSE(DynamicGameData::StopPlayerInput);
+    }
 }
 
 TEST(FullScreenAd, CompletionGrantsWithoutFreezingAndCloseDisposes) {
