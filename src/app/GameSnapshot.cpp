@@ -7,6 +7,7 @@
 #include "core/Root.h"
 #include "data/DataMgr.h"
 #include "data/SaveData.h"
+#include "gameplay/PlayerController.h"
 #include "platform/core/Engine.h"
 #include "platform/render/CameraBrain.h"
 #include "platform/render/VirtualCamera.h"
@@ -82,6 +83,11 @@ void addGameSections(StateSnapshot& snapshot, engine::Engine& engine) {
     snapshot.addSection("save", [] { return Game::dataMgr ? Game::dataMgr->SaveData().toJson() : json(nullptr); });
     snapshot.addSection("flags", [] {
         return json{{"StopPlayerInput", DynamicGameData::StopPlayerInput}, {"InLiftArea", DynamicGameData::InLiftArea}};
+    });
+    snapshot.addSection("frog", [] {
+        auto* frog = DynamicGameData::frog.get();
+        auto* controller = frog ? frog->getComponent<PlayerController>() : nullptr;
+        return controller ? controller->snapshot() : json(nullptr);
     });
     snapshot.addSection("cameras", [&engine] { return cameras(engine); });
     snapshot.addSection("layers", [] { return managerSection(Game::uiMgr); });

@@ -1,6 +1,8 @@
 #include "core/GameComponents.h"
 
 #include "core/Root.h"
+#include "gameplay/FrogComponents.h"
+#include "gameplay/GameplayComponents.h"
 #include "platform/core/ComponentRegistry.h"
 #include "scenes/BaseScene.h"
 #include "scenes/GameScene.h"
@@ -23,6 +25,8 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
     registry.add<BaseUnit>("BaseUnit");
     registry.add<CharacterUnit>("CharacterUnit");
     registerLayerComponents(registry);
+    registerGameplayComponents(registry);
+    registerFrogComponents(registry);
 }
 
 } // namespace hopspire
