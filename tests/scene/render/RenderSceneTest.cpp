@@ -73,7 +73,9 @@ struct Scene {
     RenderSystem& render = engine.addSystem<RenderSystem>(SdlRenderer::createHeadless(1080, 2400));
     SceneObject& cameraObject = engine.createObject("Main Camera");
     Camera& camera = cameraObject.addComponent<Camera>();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "hopspire_render_scene";
+    // One folder per test: CTest runs the tests of this file side by side.
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("hopspire_render_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 
     Scene() {
         camera.orthographicSize = 12;
