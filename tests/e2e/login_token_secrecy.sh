@@ -3,6 +3,7 @@
 source "$(dirname "$0")/lib.bash"
 cd "$WORK"
 export XDG_DATA_HOME="$WORK/xdg" XDG_CONFIG_HOME="$WORK/xdg-config"
+mkdir -p xdg xdg-config
 TOKEN=Qm4Rt7Yu1Io3Pa6Sd9Fg2Hj5Kl8Zx0Cv4Bn7Mq1W
 printf '%s\n' '{"frame": 240, "click": "loginBtn"}' '{"frame": 300, "click": "signInBtn"}' \
   '{"frame": 500, "app": "pause"}' '{"frame": 510, "app": "resume"}' > run.jsonl
