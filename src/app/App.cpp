@@ -18,6 +18,7 @@
 #include "platform/ui/UiComponents.h"
 #include "core/Root.h"
 #include "scenes/SceneMgr.h"
+#include "ui/FPSDisplay.h"
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
@@ -149,7 +150,10 @@ int run(int argc, char** argv) {
     Root::dataDir = session->dataDir;
     if (options.channel) Root::channelOverride = *options.channel == "android" ? SDKMgr::PublishChannel::Android
                                                                                : SDKMgr::PublishChannel::None;
-    if (!bootRoot(e)) return 1;
+    FPSDisplay::requested = options.fps;
+    engine::SceneObject* root = bootRoot(e);
+    if (!root) return 1;
+    FPSDisplay::attachIfWanted(*root);
 
     Harness harness(e, *session->touch, std::move(script),
                     [](engine::SceneObject& o) { return engine::ui::screenCenterOf(o); });

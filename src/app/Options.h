@@ -12,6 +12,7 @@ namespace hopspire::app {
 // What the command line asked for.
 struct Options {
     bool headless = false;
+    bool fps = false;
     std::optional<int> frames;
     std::filesystem::path inputFile;
     std::filesystem::path stateFile;

@@ -10,6 +10,7 @@
 #include "scenes/MainScene.h"
 #include "timing/TimerComponent.h"
 #include "ui/LayerComponents.h"
+#include "ui/ScreenComponents.h"
 #include "units/BaseUnit.h"
 #include "units/CharacterUnit.h"
 
@@ -25,6 +26,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
     registry.add<BaseUnit>("BaseUnit");
     registry.add<CharacterUnit>("CharacterUnit");
     registerLayerComponents(registry);
+    registerScreenComponents(registry);
     registerGameplayComponents(registry);
     registerFrogComponents(registry);
 }
