@@ -35,6 +35,9 @@ std::unique_ptr<Session> createSession(const Options& options, const std::filesy
     std::unique_ptr<engine::SdlRenderer> renderer;
     engine::EngineConfig config;
     config.seed = options.seed;
+#ifndef NDEBUG
+    config.developmentBuild = true;
+#endif
     config.localStart = options.nowGiven || options.headless ? options.now : engine::LocalDateTime::systemNow();
     if (options.headless) {
         config.screenWidth = options.screenWidth;
