@@ -3,8 +3,14 @@
 #include "platform/core/Log.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <string>
 #include <system_error>
 
@@ -96,6 +102,49 @@ std::optional<std::filesystem::path> renameAside(const std::filesystem::path& fi
     return std::nullopt;
 }
 
+// Creates the missing folders of `dir` for the owner only; folders that already exist are the
+// user's and keep their mode.
+bool createPrivateDirs(const std::filesystem::path& dir, std::string& why) {
+    std::vector<std::filesystem::path> missing;
+    std::error_code ec;
+    for (auto p = dir; !p.empty() && !std::filesystem::exists(std::filesystem::symlink_status(p, ec)); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+            why = "cannot create the data folder: " + std::string(std::strerror(errno));
+            return false;
+        }
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        why = "cannot create the data folder: it is not a folder";
+        return false;
+    }
+    return true;
+}
+
+// The database and its journals are the player's alone, and each is a plain file of the data
+// folder: a link planted there would make the game write wherever it points.
+bool prepareOwnerOnlyFiles(const std::filesystem::path& file, std::string& why) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::filesystem::path p = file;
+        p += suffix;
+        struct stat st{};
+        if (::lstat(p.c_str(), &st) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            why = p.filename().string() + " is a link; the save store only writes its own files";
+            return false;
+        }
+        if (S_ISREG(st.st_mode) && (st.st_mode & 077) && st.st_uid == ::geteuid()) ::chmod(p.c_str(), 0600);
+    }
+    // Created here first so SQLite never makes it with the umask's wider mode; its journals
+    // take the database's mode.
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    return true;
+}
+
 } // namespace
 
 std::filesystem::path SaveStore::defaultDataDir() {
@@ -126,15 +175,12 @@ SaveStore::~SaveStore() {
 
 bool SaveStore::openAt(const std::filesystem::path& dir) {
     file_ = dir / kFileName;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        openError_ = "cannot create the data folder: " + ec.message();
-        return false;
-    }
+    if (!createPrivateDirs(dir, openError_)) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!prepareOwnerOnlyFiles(file_, openError_)) return false;
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc = sqlite3_open_v2(file_.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
         if (rc != SQLITE_OK) {
             openError_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close_v2(db);

@@ -3,10 +3,41 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace engine {
+
+namespace {
+
+// Creates the missing folders of `dir` for the owner only; folders that already exist are the
+// user's and keep their mode.
+void createPrivateDirs(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> missing;
+    std::error_code ec;
+    for (auto p = dir; !p.empty() && !std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+         p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) ::mkdir(it->c_str(), 0700);
+}
+
+// Appends one line to the events file, which is the player's alone and never a link.
+bool appendOwnerOnly(const std::filesystem::path& path, const std::string& line) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 077)) ::fchmod(fd, 0600); // written by an older build
+    bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    return (::close(fd) == 0) && ok;
+}
+
+} // namespace
 
 LocalAnalytics::LocalAnalytics(Engine& engine, std::filesystem::path dataDir)
     : engine_(engine), dataDir_(std::move(dataDir)) {}
@@ -41,11 +72,8 @@ void LocalAnalytics::onEvent(const std::string& eventId) {
                         {"channel", channel_},
                         {"frame", engine_.frameCount()},
                         {"time", engine_.realtimeSinceStartup()}};
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir_, ec);
-    std::ofstream out(eventsPath(), std::ios::app);
-    if (out) out << line.dump() << '\n';
-    if (!out) {
+    createPrivateDirs(dataDir_);
+    if (!appendOwnerOnly(eventsPath(), line.dump() + "\n")) {
         Log::error("[local analytics] cannot append to " + eventsPath().string());
         return;
     }

@@ -14,10 +14,24 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 namespace engine {
 
 namespace {
+
+// Creates the missing folders of `dir` for the owner only; folders that already exist are the
+// user's and keep their mode.
+void createPrivateDirs(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> missing;
+    std::error_code ec;
+    for (auto p = dir; !p.empty() && !std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+         p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) ::mkdir(it->c_str(), 0700);
+}
 
 std::string hexId(Random& random) {
     static const char* digits = "0123456789abcdef";
@@ -29,7 +43,7 @@ std::string hexId(Random& random) {
 bool writeOwnerOnly(const std::filesystem::path& path, const std::string& text, std::string& why) {
     auto tmp = path;
     tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         why = std::strerror(errno);
         return false;
@@ -80,8 +94,7 @@ std::optional<StoreUser> LocalGameStore::readAccount() const {
 }
 
 bool LocalGameStore::writeAccount(const StoreUser& user) const {
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir_, ec);
+    createPrivateDirs(dataDir_);
     std::string why;
     nlohmann::json j{{"objectId", user.objectId}, {"name", user.name}};
     if (!writeOwnerOnly(accountPath(), j.dump(2) + "\n", why)) {
