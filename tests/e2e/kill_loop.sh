@@ -4,6 +4,7 @@
 # KILLS sets the number of kills (default 30; scripts/killtest runs 300 or more).
 source "$(dirname "$0")/lib.bash"
 KILLS=${KILLS:-30}
+export HOPSPIRE_ASSETS=${HOPSPIRE_ASSETS:-$SRC/assets}
 cd "$WORK"
 export XDG_DATA_HOME=$WORK/xdg
 DATA=$XDG_DATA_HOME/hopspire

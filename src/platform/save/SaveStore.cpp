@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 
 #include <sqlite3.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -157,6 +158,10 @@ std::filesystem::path SaveStore::defaultDataDir() {
 }
 
 std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& dataDir) {
+    // A file that may not grow any further (a file size limit) must fail the save, not end
+    // the process: by default the kernel kills the writer.
+    if (struct sigaction old{}; ::sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
     std::unique_ptr<SaveStore> store(new SaveStore());
     const std::filesystem::path dir = dataDir.empty() ? defaultDataDir() : dataDir;
     if (!store->openAt(dir)) {
@@ -331,10 +336,12 @@ std::optional<std::string> moveAside(sqlite3* db, std::string_view key) {
 
 bool SaveStore::save(std::string_view key, std::string_view json) {
     const std::string name(key);
-    if (!db_) {
-        Log::error("save store: not open, the game is not being saved (" + name + " was not written)");
+    auto failed = [this](std::string line) {
+        if (line != lastFailure_) Log::error(line);
+        lastFailure_ = std::move(line);
         return false;
-    }
+    };
+    if (!db_) return failed("save store: not open, the game is not being saved (" + name + " was not written)");
     std::string failure;
     if (exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) {
         failure = failAndRollBack(db_);
@@ -355,12 +362,13 @@ bool SaveStore::save(std::string_view key, std::string_view json) {
                 if (!keptAs->empty())
                     Log::info("save store: kept the unread value of " + name + " aside as " + *keptAs);
                 unread_.erase(name);
+                if (!lastFailure_.empty()) Log::info("save store: saving works again (" + name + " written)");
+                lastFailure_.clear();
                 return true;
             }
         }
     }
-    Log::error("save store: could not save " + name + ": " + failure);
-    return false;
+    return failed("save store: could not save " + name + ": " + failure);
 }
 
 std::optional<std::string> SaveStore::keepAside(std::string_view key) {

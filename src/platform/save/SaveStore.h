@@ -42,7 +42,9 @@ public:
     bool exists(std::string_view key);
     // The stored text, or nothing when the key is absent or the read failed.
     std::optional<std::string> load(std::string_view key);
-    // Replaces the value under `key`; false (with an error line) when nothing was written.
+    // Replaces the value under `key`; false when nothing was written. The first failure logs an
+    // error line; the same failure again (a disk that stays full) stays quiet until a save
+    // succeeds, which is logged too.
     bool save(std::string_view key, std::string_view json);
     // Moves the value under `key` to "<key>.corrupt.<n>" (the first n not taken, so nothing
     // kept aside earlier is ever overwritten) and returns that key; nothing on failure.
@@ -65,6 +67,8 @@ private:
     std::string openError_;
     std::optional<std::filesystem::path> movedAside_;
     std::set<std::string, std::less<>> unread_;
+    // The error line of the last failed save, while saving keeps failing.
+    std::string lastFailure_;
 };
 
 } // namespace engine

@@ -83,12 +83,11 @@ TEST_F(SaveFaultTest, FailedSaveKeepsThePreviousRecordAndTheStoreRecovers) {
         log.clear();
         if (c.writeCode) disk.failWrites(c.writeCode, c.writesBeforeFault);
         if (c.syncCode) disk.failSyncs(c.syncCode);
-        // Two saves while the disk is bad: each refused with exactly one line of its own.
-        EXPECT_FALSE(store->save("SaveData", lost));
+        // Saves while the disk stays bad are all refused, and said once: a pause every few
+        // seconds must not fill the log.
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(store->save("SaveData", lost));
         EXPECT_EQ(log.errorCount(), 1);
-        EXPECT_FALSE(store->save("SaveData", lost));
-        EXPECT_EQ(log.errorCount(), 2);
-        EXPECT_EQ(log.count("could not save SaveData"), 2);
+        EXPECT_EQ(log.count("could not save SaveData"), 1);
         EXPECT_GT(disk.refusedWrites() + disk.refusedSyncs(), 0) << "the fault never reached the disk";
         // Still readable through the same connection while the disk is bad.
         EXPECT_EQ(store->load("SaveData"), before);
@@ -101,7 +100,13 @@ TEST_F(SaveFaultTest, FailedSaveKeepsThePreviousRecordAndTheStoreRecovers) {
         log.clear();
         ASSERT_TRUE(store->save("SaveData", after));
         EXPECT_EQ(log.errorCount(), 0);
+        EXPECT_TRUE(log.contains("saving works again"));
         EXPECT_EQ(readBack(dir, "SaveData").value, after);
+        // A fault after the recovery is news again.
+        disk.failWrites(SQLITE_FULL);
+        EXPECT_FALSE(store->save("SaveData", lost));
+        EXPECT_EQ(log.errorCount(), 1);
+        disk.heal();
         store.reset();
         EXPECT_EQ(SaveStore::open(dir)->load("SaveData"), after);
     }
