@@ -48,7 +48,7 @@ for ((i = 1; i <= KILLS; i++)); do
   "$HOPSPIRE" "${args[@]}" 2>/dev/null &
   pid=$!
   sleep "$(awk -v ms=$((RANDOM % span + 1)) 'BEGIN { printf "%.3f", ms / 1000 }')"
-  kill -KILL $pid 2>/dev/null
+  kill -KILL $pid 2>/dev/null || true   # it may have finished already
   status=0
   { wait $pid; } 2>/dev/null || status=$?
   if (( status == 137 )); then ((++killed)); elif (( status == 0 )); then ((++finished)); else
