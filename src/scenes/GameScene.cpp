@@ -1,14 +1,129 @@
 #include "scenes/GameScene.h"
 
+#include "core/DynamicGameData.h"
+#include "core/EEvent.h"
+#include "core/EventMgr.h"
+#include "core/Game.h"
+#include "core/Root.h"
+#include "core/TConstant.h"
+#include "core/TLayer.h"
+#include "core/TUnit.h"
+#include "data/DataMgr.h"
+#include "gameplay/ShuPianUnit.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/VirtualCamera.h"
+#include "ui/ScreenComponents.h"
+#include "ui/UIMgr.h"
+#include "units/BaseUnit.h"
+#include "units/UnitMgr.h"
 
 namespace hopspire {
 
-void GameScene::init(callback call) { call(); }
+namespace {
+
+void setCameraActive(engine::VirtualCamera* cam, bool on) {
+    if (cam) cam->object().setActive(on);
+}
+
+// The screens must be known before the HUD template is built; an app that did not list
+// them would otherwise lose every layer of the climb.
+void ensureScreensRegistered(engine::Engine& engine) {
+    if (engine.registry().find("MainSceneLayer")) return;
+    engine::Log::info("GameScene: the screens were not registered; registering them now");
+    registerScreenComponents(engine.registry());
+}
+
+} // namespace
+
+void GameScene::init(callback call) {
+    ensureScreensRegistered(engine());
+    call();
+}
 
 void GameScene::onEnterStart() {
-    BaseScene::onEnterStart();
-    engine::Log::info("GameScene: entered; the climb is not part of this build yet");
+    addListener();
+    engine::SceneObject* frog = InitMainSceneCharacter();
+    DynamicGameData::frog = frog;
+    if (Game::uiMgr) Game::uiMgr->openLayer(TLayer::MainSceneLayer, 0);
+
+    if (Game::evnetMgr) {
+        Game::evnetMgr->addListener(EEvent::RestartGame, this, [this](BaseData* d) { RestartGameListener(d); });
+        Game::evnetMgr->addListener(EEvent::PopAds, this, [this](BaseData* d) { OnPlayAdsListener(d); });
+    }
+
+    if (!Game::dataMgr) {
+        RestartGame();
+        return;
+    }
+    SaveData& save = Game::dataMgr->SaveData();
+    const engine::Vec2 last = save.LastSavePosition();
+    // No save point reached yet: the climb starts at the bottom.
+    if (last.x * last.x + last.y * last.y < 1e-10f) {
+        RestartGame();
+    } else if (BaseUnit* unit = _Character.get()) {
+        unit->transform().setPosition(save.frogPos);
+    }
+}
+
+void GameScene::onEnterEnd() {
+    if (Game::dataMgr && !Game::dataMgr->SaveData().GlobalSetting().isGuideEnd && Game::uiMgr)
+        Game::uiMgr->openLayer(TLayer::GuideLayer, 1);
+    InitShuPian();
+}
+
+void GameScene::onExitEnd() {
+    BaseScene::onExitEnd();
+    if (Game::evnetMgr) {
+        Game::evnetMgr->removeListener(EEvent::RestartGame, this);
+        Game::evnetMgr->removeListener(EEvent::PopAds, this);
+    }
+}
+
+engine::SceneObject* GameScene::InitMainSceneCharacter() {
+    BaseUnit* unit = Game::unitMgr ? Game::unitMgr->getUnit(TUnit::Character) : nullptr;
+    _Character = unit;
+    if (!unit) {
+        engine::Log::error("GameScene: no frog unit; the climb cannot start");
+        return nullptr;
+    }
+    engine::SceneObject& frog = unit->object();
+    if (Root* root = Game::root) {
+        if (engine::VirtualCamera* near = root->nearCam.get()) near->follow = &frog;
+        if (engine::VirtualCamera* main = root->virtualCam.get()) {
+            main->follow = &frog;
+            main->lookAt = &frog;
+        }
+    }
+    return &frog;
+}
+
+void GameScene::InitShuPian() {
+    BaseUnit* unit = Game::unitMgr ? Game::unitMgr->getUnit(TUnit::ShuPian) : nullptr;
+    _ShuPian = dynamic_cast<ShuPianUnit*>(unit);
+    if (!_ShuPian) {
+        engine::Log::error("GameScene: no companion unit");
+        return;
+    }
+    _ShuPian->transform().setLocalPosition({10, -2.5f, 0});
+}
+
+void GameScene::RestartGame() {
+    if (Root* root = Game::root) {
+        setCameraActive(root->rightCam.get(), false);
+        setCameraActive(root->virtualCam.get(), true);
+        setCameraActive(root->nearCam.get(), false);
+    }
+    if (BaseUnit* unit = _Character.get()) unit->transform().setPosition(engine::Vec3{} + TConstant::frogOffsetX);
+}
+
+void GameScene::RestartGameListener(BaseData* /*data*/) { RestartGame(); }
+
+void GameScene::OnPlayAdsListener(BaseData* data) {
+    if (Game::uiMgr) Game::uiMgr->openLayer(TLayer::AdsLayer, 4, data);
 }
 
 } // namespace hopspire
