@@ -1,0 +1,149 @@
+#include "PlayWorld.h"
+
+#include "core/AdsData.h"
+#include "core/EEvent.h"
+#include "core/EventMgr.h"
+#include "core/TLayer.h"
+#include "gameplay/ShuPianUnit.h"
+#include "gameplay/ZoneCameras.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/VirtualCamera.h"
+#include "platform/ui/Text.h"
+#include "ui/AdsLayer.h"
+#include "ui/BaseLayer.h"
+#include "ui/UIMgr.h"
+#include "units/BaseUnit.h"
+
+namespace {
+
+using hopspire::Game;
+
+bool layerOpen(const std::string& tag) {
+    hopspire::BaseLayer* layer = Game::uiMgr->getLayer(tag);
+    return layer && layer->object().activeInHierarchy();
+}
+
+bool camOn(const engine::Ref<engine::VirtualCamera>& cam) { return cam && cam->object().activeSelf(); }
+
+TEST(GameScene, FreshRecordStartsAtTheBottomWithHudGuideCamerasAndCompanion) {
+    PlayWorld w;
+    hopspire::GameScene* scene = w.play();
+    ASSERT_NE(scene, nullptr);
+    hopspire::BaseUnit* frog = scene->character();
+    ASSERT_NE(frog, nullptr);
+    EXPECT_EQ(hopspire::DynamicGameData::frog.get(), &frog->object());
+    // Placed at the start, then settled on the start floor.
+    const engine::Vec3 p = frog->transform().position();
+    EXPECT_NEAR(p.x, -5, 0.05f);
+    EXPECT_NEAR(p.y, 0, 0.1f);
+
+    hopspire::Root& root = *Game::root;
+    EXPECT_EQ(root.virtualCam->follow.get(), &frog->object());
+    EXPECT_EQ(root.virtualCam->lookAt.get(), &frog->object());
+    EXPECT_EQ(root.nearCam->follow.get(), &frog->object());
+
+    EXPECT_TRUE(layerOpen(hopspire::TLayer::MainSceneLayer));
+    EXPECT_TRUE(layerOpen(hopspire::TLayer::GuideLayer));
+    // The guide sits above the HUD.
+    EXPECT_GT(Game::uiMgr->getLayer(hopspire::TLayer::GuideLayer)->transform().siblingIndex(),
+              Game::uiMgr->getLayer(hopspire::TLayer::MainSceneLayer)->transform().siblingIndex());
+
+    hopspire::ShuPianUnit* companion = scene->shuPian();
+    ASSERT_NE(companion, nullptr);
+    EXPECT_TRUE(companion->object().activeSelf());
+    // It patrols from (10, -2.5) at its own speed; a few frames after the reveal it is close by.
+    EXPECT_NEAR(companion->transform().position().y, -2.5f, 0.01f);
+    EXPECT_NEAR(companion->transform().position().x, 10, 1.5f);
+}
+
+// A reached save point puts the frog where it last came to rest; the guide shows only until
+// it has been finished once.
+TEST(GameScene, PlacementAndGuideFollowTheSaveRecord) {
+    struct Case {
+        const char* name;
+        engine::Vec2 lastSave;
+        bool guideEnd;
+        engine::Vec3 expectFrog;
+        bool expectGuide;
+    };
+    const Case cases[] = {
+        {"fresh", {0, 0}, false, {-5, 0, 0}, true},
+        {"save point reached", {2, 16}, true, {2.2f, 15.01f, 0}, false},
+        // Only the exact origin counts as "never saved".
+        {"save point near the origin", {0.001f, 0}, true, {2.2f, 15.01f, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayWorld w;
+        hopspire::GameScene* scene = w.play([&](hopspire::SaveData& save) {
+            save.UpdatelastSavePosition(c.lastSave);
+            save.frogPos = {2.2f, 15.01f, 0};
+            save.GlobalSetting().isGuideEnd = c.guideEnd;
+        });
+        ASSERT_NE(scene, nullptr);
+        // Read before physics has had many steps to move it.
+        const engine::Vec3 p = scene->character()->transform().position();
+        EXPECT_NEAR(p.x, c.expectFrog.x, 0.05f);
+        EXPECT_NEAR(p.y, c.expectFrog.y, 0.15f);
+        EXPECT_EQ(layerOpen(hopspire::TLayer::GuideLayer), c.expectGuide);
+        EXPECT_TRUE(layerOpen(hopspire::TLayer::MainSceneLayer));
+    }
+}
+
+TEST(GameScene, RestartPutsTheFrogBackAndResetsCamerasButLeavesTheLeftCamera) {
+    PlayWorld w;
+    hopspire::GameScene* scene = w.play();
+    ASSERT_NE(scene, nullptr);
+    hopspire::BaseUnit* frog = scene->character();
+    hopspire::Root& root = *Game::root;
+
+    struct Case {
+        const char* name;
+        hopspire::ZoneCameras::Side side;
+        bool leftAfter;
+    };
+    for (const Case& c : {Case{"right zone", hopspire::ZoneCameras::Side::Right, false},
+                          Case{"left zone", hopspire::ZoneCameras::Side::Left, true}}) {
+        SCOPED_TRACE(c.name);
+        frog->transform().setPosition({4, 30, 0});
+        hopspire::ZoneCameras::showSide(c.side, frog->object());
+        root.nearCam->object().setActive(true);
+        w.frames(2);
+
+        Game::evnetMgr->sendEvent(hopspire::EEvent::RestartGame);
+        const engine::Vec3 p = frog->transform().position();
+        EXPECT_FLOAT_EQ(p.x, -5);
+        EXPECT_FLOAT_EQ(p.y, 0);
+        EXPECT_TRUE(camOn(root.virtualCam));
+        EXPECT_FALSE(camOn(root.nearCam));
+        EXPECT_FALSE(camOn(root.rightCam));
+        EXPECT_EQ(camOn(root.leftCam), c.leftAfter);
+        // The other listeners ran too: the run's counters are back at zero.
+        EXPECT_EQ(Game::dataMgr->SaveData().JumpTimes(), 0);
+        root.leftCam->object().setActive(false);
+        w.frames(30);
+        EXPECT_NEAR(frog->transform().position().y, 0, 0.1f);
+    }
+}
+
+TEST(GameScene, AnOfferOpensTheAdLayerOnTopWithThatRecord) {
+    PlayWorld w;
+    ASSERT_NE(w.play(), nullptr);
+    hopspire::AdsData offer;
+    offer.noticeTxt = "offer under test";
+    offer.ignoreAds = true;
+    Game::evnetMgr->sendEvent(hopspire::EEvent::PopAds, &offer);
+
+    auto* layer = dynamic_cast<hopspire::AdsLayer*>(Game::uiMgr->getLayer(hopspire::TLayer::AdsLayer));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->object().activeInHierarchy());
+    EXPECT_EQ(Game::uiMgr->getTopLayer(), layer);
+    ASSERT_TRUE(layer->noticeTxt);
+    EXPECT_EQ(layer->noticeTxt->text, "offer under test");
+    // HUD and guide stay open beneath it.
+    EXPECT_TRUE(layerOpen(hopspire::TLayer::MainSceneLayer));
+    EXPECT_TRUE(layerOpen(hopspire::TLayer::GuideLayer));
+}
+
+} // namespace

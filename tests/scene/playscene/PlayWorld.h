@@ -1,0 +1,132 @@
+#pragma once
+#include "app/Wiring.h"
+#include "core/DynamicGameData.h"
+#include "core/Game.h"
+#include "core/Root.h"
+#include "core/TScene.h"
+#include "data/DataMgr.h"
+#include "platform/anim/AnimationAsset.h"
+#include "platform/assets/AssetCatalog.h"
+#include "platform/assets/AssetLoader.h"
+#include "platform/assets/TemplateAsset.h"
+#include "platform/assets/TemplateInstantiator.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/Touchscreen.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/render/RenderContext.h"
+#include "platform/tween/TweenSystem.h"
+#include "platform/ui/EventSystem.h"
+#include "scenes/GameScene.h"
+#include "scenes/SceneMgr.h"
+#include "services/SDKMgr.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+// The game booted headless as the app does (real catalog, root template, systems and
+// component list), without outside services, its save database in a fresh folder. The
+// registry is torn down again afterwards (the game never does) so each test starts empty.
+struct PlayWorld {
+    PlayWorld() {
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("hopspire-play-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dataDir);
+        hopspire::Root::dataDir = dataDir;
+        hopspire::Root::channelOverride = hopspire::SDKMgr::PublishChannel::None;
+        engine::Log::setConsole(false);
+        eng = std::make_unique<engine::Engine>();
+        touch = &eng->addSystem<engine::Touchscreen>();
+        eng->addSystem<engine::InputSystem>(*touch);
+        eng->addSystem<engine::ui::EventSystem>(touch);
+        std::string error;
+        auto catalog = engine::AssetCatalog::load(HOPSPIRE_ASSETS_DIR, error);
+        if (!catalog) {
+            ADD_FAILURE() << error;
+            return;
+        }
+        loader = &eng->addSystem<engine::AssetLoader>(std::move(*catalog), true);
+        engine::registerAudioAssets(*loader);
+        engine::registerAnimationAssets(*loader);
+        eng->addSystem<engine::Physics2D>();
+        engine::AudioSystem::create(*eng, true);
+        eng->addSystem<engine::TweenSystem>();
+        eng->addSystem<engine::RenderContext>();
+        hopspire::app::registerComponents(eng->registry());
+    }
+
+    ~PlayWorld() {
+        using hopspire::Game;
+        delete Game::uiMgr;
+        delete Game::platMgr;
+        delete Game::gameMgr;
+        delete Game::dataMgr;
+        delete Game::unitMgr;
+        delete Game::sceneMgr;
+        delete Game::audioMgr;
+        delete Game::evnetMgr;
+        delete Game::resMgr;
+        delete Game::sdkMgr;
+        Game::root = nullptr;
+        Game::dataMgr = nullptr;
+        Game::gameMgr = nullptr;
+        Game::evnetMgr = nullptr;
+        Game::sceneMgr = nullptr;
+        Game::unitMgr = nullptr;
+        Game::audioMgr = nullptr;
+        Game::resMgr = nullptr;
+        Game::platMgr = nullptr;
+        Game::sdkMgr = nullptr;
+        Game::uiMgr = nullptr;
+        Game::timer = nullptr;
+        hopspire::DynamicGameData::frog = nullptr;
+        hopspire::DynamicGameData::StopPlayerInput = false;
+        hopspire::DynamicGameData::InLiftArea = false;
+        hopspire::Root::dataDir.clear();
+        hopspire::Root::channelOverride.reset();
+        hopspire::SceneMgr::clearFatalError();
+        eng.reset();
+        engine::Log::setConsole(true);
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) eng->runFrame(1.0f / 60);
+    }
+    bool runUntilShown(const std::string& tag, int maxFrames = 900) {
+        for (int i = 0; i < maxFrames; ++i) {
+            eng->runFrame(1.0f / 60);
+            auto* mgr = hopspire::Game::sceneMgr;
+            if (mgr && !mgr->isSwitching() && mgr->snapshot() == tag) return true;
+        }
+        return false;
+    }
+    // Boots to the title; `beforePlay` may change the save record; then opens the play scene.
+    hopspire::GameScene* play(const std::function<void(hopspire::SaveData&)>& beforePlay = {}) {
+        auto asset = std::dynamic_pointer_cast<engine::TemplateAsset>(loader->loadNow("Root"));
+        if (!asset) return nullptr;
+        rootObj = engine::instantiate(*eng, *asset);
+        if (!rootObj || !runUntilShown(hopspire::TScene::MainScene)) return nullptr;
+        if (beforePlay) beforePlay(hopspire::Game::dataMgr->SaveData());
+        hopspire::Game::sceneMgr->changeScene(hopspire::TScene::GameScene);
+        if (!runUntilShown(hopspire::TScene::GameScene)) return nullptr;
+        return dynamic_cast<hopspire::GameScene*>(hopspire::Game::sceneMgr->nowScene.get());
+    }
+
+    std::filesystem::path dataDir;
+    std::unique_ptr<engine::Engine> eng;
+    engine::Touchscreen* touch = nullptr;
+    engine::AssetLoader* loader = nullptr;
+    engine::SceneObject* rootObj = nullptr;
+};
