@@ -1,7 +1,7 @@
 # Crash safety: the headless game saves on every pause of a save-heavy script and is killed
 # with SIGKILL at random moments. After each kill the database must open, pass its integrity
 # check, and hold a record that parses and is exactly the one committed before the run.
-# KILLS sets the number of kills (default 30; scripts/killtest runs 300 or more).
+# KILLS sets the number of kills mid-run (default 30; scripts/killtest runs 300 or more).
 source "$(dirname "$0")/lib.bash"
 KILLS=${KILLS:-30}
 export HOPSPIRE_ASSETS=${HOPSPIRE_ASSETS:-$SRC/assets}
@@ -40,7 +40,8 @@ check() { # $1: the record committed before the run
   sqlite3 "$DB" "SELECT key FROM records" | grep -q corrupt && { echo "kill $i: a record was kept aside"; return 1; }
   return 0
 }
-for ((i = 1; i <= KILLS; i++)); do
+# Runs until KILLS of them were killed mid-run (one that finishes first does not count).
+for ((i = 1; killed < KILLS && i <= 2 * KILLS; i++)); do
   # Each run starts from a record of its own, so a kill cannot pass on a leftover.
   record=${base/'"_jumpTimes":0'/"\"_jumpTimes\":$i"}
   sqlite3 "$DB" "UPDATE records SET value = '${record//\'/\'\'}' WHERE key = 'SaveData'" || fail "cannot seed run $i"
@@ -61,6 +62,6 @@ done
 play --log last.log 2>/dev/null || fail "the last run exited $?"
 grep -q '读存档SaveData' last.log || fail "the last run did not read the record"
 if grep -E 'cannot be read back|kept it aside|not a readable database' last.log; then fail "the last run found damage"; fi
-echo "kill_loop: $KILLS runs, $killed killed mid-run, $finished finished first, $failures failures"
+echo "kill_loop: $((i - 1)) runs, $killed killed mid-run, $finished finished first, $failures failures"
 (( failures == 0 )) || fail "$failures runs left a bad database"
-(( killed * 2 >= KILLS )) || fail "only $killed of $KILLS runs were killed mid-run"
+(( killed >= KILLS )) || fail "only $killed runs of $((i - 1)) were killed mid-run"
