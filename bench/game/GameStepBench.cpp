@@ -1,0 +1,227 @@
+// One physics step of the real play scene (frog resting, frog in flight, frog riding a moving
+// platform), timed inside real game frames, next to a bare Box2D world that holds the same
+// bodies and is stepped alone. Also the climb speed: game seconds simulated per wall second
+// of a scripted headless run.
+#include "PlayRun.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/EngineSystem.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/Rigidbody2D.h"
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The bare world: one body per simulated collider, boxes of the collider's bounds, the same
+// body kinds, sensors and layer filters. Moving bodies follow the game's bodies before each
+// step (outside the timing), so both worlds do the same kind of work.
+struct RawMirror {
+    b2World world{b2Vec2(0, -9.81f)};
+    struct Follow {
+        engine::Rigidbody2D* rb;
+        b2Body* body;
+    };
+    std::vector<Follow> follows;
+    int bodies = 0;
+
+    explicit RawMirror(engine::Engine& e) {
+        auto* physics = e.system<engine::Physics2D>();
+        world.SetGravity({physics->gravity().x, physics->gravity().y});
+        std::vector<std::pair<engine::Rigidbody2D*, b2Body*>> made;
+        e.forEachObject([&](engine::SceneObject& o) {
+            if (!o.activeInHierarchy()) return;
+            for (auto* c : o.getComponents<engine::Collider2D>()) {
+                if (!c->enabled() || !c->simulated()) continue;
+                engine::Rigidbody2D* rb = c->attachedRigidbody();
+                b2Body* body = nullptr;
+                for (auto& [r, b] : made)
+                    if (rb && r == rb) body = b;
+                engine::Bounds2D bounds = c->bounds();
+                if (!body) {
+                    b2BodyDef def;
+                    if (rb) {
+                        def.type = rb->bodyType == engine::RigidbodyType2D::Dynamic     ? b2_dynamicBody
+                                   : rb->bodyType == engine::RigidbodyType2D::Kinematic ? b2_kinematicBody
+                                                                                        : b2_staticBody;
+                        engine::Vec2 p = rb->position();
+                        def.position.Set(p.x, p.y);
+                        def.fixedRotation = rb->freezeRotation;
+                        def.gravityScale = rb->gravityScale;
+                        engine::Vec2 v = rb->velocity();
+                        def.linearVelocity.Set(v.x, v.y);
+                    }
+                    body = world.CreateBody(&def);
+                    ++bodies;
+                    if (rb) {
+                        made.push_back({rb, body});
+                        if (def.type != b2_staticBody) follows.push_back({rb, body});
+                    }
+                }
+                b2PolygonShape shape;
+                engine::Vec2 centre = bounds.center(), half = bounds.extents();
+                b2Vec2 local = body->GetLocalPoint({centre.x, centre.y});
+                shape.SetAsBox(std::max(half.x, 0.01f), std::max(half.y, 0.01f), local, 0);
+                b2FixtureDef fd;
+                fd.shape = &shape;
+                fd.isSensor = c->isTrigger;
+                fd.friction = c->friction;
+                fd.restitution = c->bounciness;
+                fd.density = 1;
+                fd.filter.categoryBits = static_cast<uint16_t>(1u << (o.layer % 16));
+                uint16_t mask = 0;
+                for (int l = 0; l < 16; ++l)
+                    if (physics->layerCollision(o.layer, l)) mask |= static_cast<uint16_t>(1u << l);
+                fd.filter.maskBits = mask;
+                body->CreateFixture(&fd);
+            }
+        });
+    }
+    void follow() {
+        for (auto& f : follows) {
+            engine::Vec2 p = f.rb->position(), v = f.rb->velocity();
+            f.body->SetTransform({p.x, p.y}, f.rb->rotation() * b2_pi / 180);
+            f.body->SetLinearVelocity({v.x, v.y});
+        }
+    }
+    void step() { world.Step(engine::Engine::FixedDeltaTime, engine::Physics2D::VelocityIterations,
+                             engine::Physics2D::PositionIterations); }
+};
+
+// Brackets the physics system inside each fixed step: the component's fixedUpdate runs after
+// every other component's (it is the newest), the system's physicsStep after every other
+// system's (it is added last), so between them lies the physics step and nothing else of note.
+struct StepTimer {
+    Clock::time_point started;
+    Clock::duration ours{}, raw{};
+    int steps = 0;
+    RawMirror* mirror = nullptr;
+    std::function<bool()> counts; // which steps belong to the scenario
+    bool open = false;
+};
+struct StepStart : engine::Component {
+    StepTimer* timer = nullptr;
+    void fixedUpdate(float) override {
+        timer->open = timer->counts();
+        if (timer->open) timer->started = Clock::now();
+    }
+};
+struct StepEnd : engine::EngineSystem {
+    StepTimer* timer = nullptr;
+    void physicsStep(engine::Engine&, float) override {
+        if (!timer || !timer->open) return;
+        auto t1 = Clock::now();
+        timer->ours += t1 - timer->started;
+        timer->mirror->follow();
+        auto t2 = Clock::now();
+        timer->mirror->step();
+        timer->raw += Clock::now() - t2;
+        ++timer->steps;
+        timer->open = false;
+    }
+};
+
+engine::Rigidbody2D* frogBody() {
+    auto* frog = hopspire::DynamicGameData::frog.get();
+    return frog ? frog->getComponent<engine::Rigidbody2D>() : nullptr;
+}
+
+// Jumps left and right in turn, with charges of different lengths.
+std::string jumpingScript(int from, int jumps) {
+    std::string s = bench::loginScript();
+    int f = from;
+    for (int i = 0; i < jumps; ++i) {
+        int x = i % 2 ? 270 : 810;
+        s += "{\"frame\": " + std::to_string(f) + ", \"touch\": \"down\", \"x\": " + std::to_string(x) +
+             ", \"y\": 1600}\n";
+        f += 12 + (i * 7) % 30;
+        s += "{\"frame\": " + std::to_string(f) + ", \"touch\": \"up\"}\n";
+        f += 110;
+    }
+    return s;
+}
+
+enum class Scenario { Resting, Flight, MovingPlatform };
+
+void runScenario(benchmark::State& state, Scenario scenario) {
+    bench::PlayRun run(scenario == Scenario::Flight ? jumpingScript(520, 4000) : bench::loginScript());
+    run.toPlay();
+    engine::Engine& e = run.engine();
+    if (scenario == Scenario::MovingPlatform) {
+        // set the frog down on the first moving ledge and let it land
+        engine::SceneObject* ledge = e.findByPathSuffix("ledges/p4");
+        if (!ledge) {
+            state.SkipWithError("the play scene has no moving ledge p4");
+            return;
+        }
+        engine::Vec3 p = ledge->transform().position();
+        hopspire::DynamicGameData::frog->transform().setPosition({p.x, p.y + 1.5f, 0});
+        for (int i = 0; i < 90; ++i) run.frame();
+    }
+    RawMirror mirror(e);
+    StepTimer timer;
+    timer.mirror = &mirror;
+    engine::Rigidbody2D* frog = frogBody();
+    timer.counts = [&] {
+        if (!frog) return true;
+        float speed = std::hypot(frog->velocity().x, frog->velocity().y);
+        return scenario == Scenario::Flight ? speed > 0.5f : true;
+    };
+    e.createObject("bench step start").addComponent<StepStart>().timer = &timer;
+    e.addSystem<StepEnd>().timer = &timer;
+
+    for (auto _ : state) {
+        int before = timer.steps;
+        Clock::duration oursBefore = timer.ours;
+        // one fixed step per frame; in flight, frames on the ground do not count
+        while (timer.steps == before) run.frame(engine::Engine::FixedDeltaTime);
+        state.SetIterationTime(std::chrono::duration<double>(timer.ours - oursBefore).count());
+    }
+    double o = std::chrono::duration<double, std::micro>(timer.ours).count();
+    double r = std::chrono::duration<double, std::micro>(timer.raw).count();
+    state.counters["ours_us"] = benchmark::Counter(o / std::max(timer.steps, 1));
+    state.counters["raw_us"] = benchmark::Counter(r / std::max(timer.steps, 1));
+    state.counters["ratio"] = r > 0 ? o / r : 0;
+    state.counters["bodies"] = mirror.bodies;
+}
+
+void BM_GameStepResting(benchmark::State& s) { runScenario(s, Scenario::Resting); }
+void BM_GameStepFlight(benchmark::State& s) { runScenario(s, Scenario::Flight); }
+void BM_GameStepMovingPlatform(benchmark::State& s) { runScenario(s, Scenario::MovingPlatform); }
+BENCHMARK(BM_GameStepResting)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameStepFlight)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameStepMovingPlatform)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Game seconds per wall second of a headless run that keeps jumping (nothing is drawn).
+void BM_ClimbSpeed(benchmark::State& state) {
+    constexpr int Frames = 60 * 120; // two game minutes after the play scene opens
+    double game = 0, wall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<bench::PlayRun>(jumpingScript(520, Frames / 100));
+        run->toPlay();
+        float startTime = run->engine().time();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        for (int i = 0; i < Frames; ++i) run->frame();
+        wall += std::chrono::duration<double>(Clock::now() - t0).count();
+        game += run->engine().time() - startTime;
+        state.PauseTiming();
+        run.reset();
+        state.ResumeTiming();
+    }
+    state.counters["game_s_per_wall_s"] = wall > 0 ? game / wall : 0;
+}
+BENCHMARK(BM_ClimbSpeed)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
