@@ -103,35 +103,43 @@ void RenderSystem::drawWorld(Engine& engine, Camera* camera) {
     pixelsPerUnit_ = screenH_ / (2 * camera->orthographicSize);
     cameraCenter_ = camera->transform().position().xy();
 
-    struct Item {
-        int order;
-        SpriteRenderer* sprite;
-        ParticleSystem* particles;
-    };
-    std::vector<Item> items;
+    // The buffer is kept between frames so a steady frame allocates nothing.
+    items_.clear();
+    culled_ = 0;
     engine.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
-        for (Component* c : o.getComponents<Component>()) { // skips those being destroyed
-            if (!c->enabled()) continue;
+        for (const auto& owned : o.components()) {
+            Component* c = owned.get();
+            if (c->destroyRequested() || !c->enabled()) continue;
             if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
-                if (!s->sprite.empty() && s->color.a > 0) items.push_back({s->sortingOrder, s, nullptr});
+                if (s->sprite.empty() || s->color.a <= 0) continue;
+                // Cost follows what is on screen, not how tall the level is.
+                SpritePlacement place;
+                if (!placeSprite(*s, place)) {
+                    ++culled_;
+                    continue;
+                }
+                items_.push_back({s->sortingOrder, static_cast<int>(items_.size()), s, nullptr, place});
             } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
-                if (p->particleCount() > 0) items.push_back({p->sortingOrder, nullptr, p});
+                if (p->particleCount() > 0) items_.push_back({p->sortingOrder, static_cast<int>(items_.size()), nullptr, p, {}});
             }
         }
     });
-    // equal orders keep hierarchy order
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+    // equal orders keep hierarchy order (a plain sort on both keys: stable_sort would allocate)
+    std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+    });
 
-    for (const auto& item : items) {
+    for (const auto& item : items_) {
         if (item.particles) drawParticles(*item.particles);
-        else drawSprite(*item.sprite);
+        else renderer_->drawImage(*item.place.image, item.place.dst, item.sprite->color, item.place.rotation,
+                                  item.place.flipX, item.place.flipY);
     }
 }
 
-void RenderSystem::drawSprite(SpriteRenderer& s) {
-    auto img = sprite(s.sprite);
-    if (!img) return;
+bool RenderSystem::placeSprite(SpriteRenderer& s, SpritePlacement& out) {
+    Image* img = sprite(s.sprite).get(); // the cache keeps it alive
+    if (!img) return false;
     Vec2 size = s.size;
     if (size.x <= 0 || size.y <= 0) {
         float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100;
@@ -139,14 +147,20 @@ void RenderSystem::drawSprite(SpriteRenderer& s) {
     }
     const Transform& t = s.transform();
     Vec3 scale = t.lossyScale();
-    bool flipX = s.flipX != (scale.x < 0);
-    bool flipY = s.flipY != (scale.y < 0);
     float w = size.x * std::fabs(scale.x) * pixelsPerUnit_;
     float h = size.y * std::fabs(scale.y) * pixelsPerUnit_;
-    if (w < 0.01f || h < 0.01f) return;
+    if (w < 0.01f || h < 0.01f) return false;
     Vec2 c = worldToScreen(s.renderPosition().xy());
+    // a rotated rectangle stays within the circle through its corners
+    float reach = std::sqrt(w * w + h * h) * 0.5f;
+    if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > screenW_ || c.y - reach > screenH_) return false;
+    out.image = img;
+    out.dst = {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
     // world rotation is counter-clockwise with y up; the screen's is clockwise with y down
-    renderer_->drawImage(*img, {c.x - w * 0.5f, c.y - h * 0.5f, w, h}, s.color, -t.rotation(), flipX, flipY);
+    out.rotation = -t.rotation();
+    out.flipX = s.flipX != (scale.x < 0);
+    out.flipY = s.flipY != (scale.y < 0);
+    return true;
 }
 
 void RenderSystem::drawParticles(ParticleSystem& system) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Vec.h"
+#include "platform/render/Renderer.h"
 
 #include <filesystem>
 #include <functional>
@@ -57,13 +58,34 @@ public:
     // World point -> game-screen pixel for the last drawn frame.
     Vec2 worldToScreen(Vec2 world) const;
 
+    // World sprites left out of the last drawn frame because they lay wholly off screen.
+    int culledSprites() const { return culled_; }
+
     void render(Engine& engine) override;
     void endFrame(Engine& engine) override;
 
 private:
     void drawWorld(Engine& engine, Camera* camera);
-    void drawSprite(SpriteRenderer& sprite);
+    struct SpritePlacement {
+        Image* image = nullptr;
+        RectF dst;
+        float rotation = 0;
+        bool flipX = false, flipY = false;
+    };
+    // Where the sprite lands on screen this frame; false when it has no picture or lies
+    // wholly outside the screen.
+    bool placeSprite(SpriteRenderer& sprite, SpritePlacement& out);
     void drawParticles(ParticleSystem& system);
+
+    struct DrawItem {
+        int order;
+        int seq; // hierarchy order
+        SpriteRenderer* sprite;
+        ParticleSystem* particles;
+        SpritePlacement place;
+    };
+    std::vector<DrawItem> items_;
+    int culled_ = 0;
 
     struct Shot {
         int frame;

@@ -327,6 +327,7 @@ std::shared_ptr<Image> SdlRenderer::loadImage(const std::string& file) {
 
 void SdlRenderer::clear(Color color) {
     ++frame_;
+    drawCalls_ = 0;
     evictText();
     if (!headless()) {
         // the whole target (letterbox bars) black, the game screen in the colour
@@ -348,6 +349,10 @@ void SdlRenderer::fillRect(const RectF& rect, Color color) {
     SDL_SetRenderDrawColor(renderer_, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
     SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
     SDL_RenderFillRectF(renderer_, &r);
+    ++drawCalls_;
+    if (drawLog_)
+        drawLog_->push_back({nullptr, r.x, r.y, r.w, r.h, toByte(color.r), toByte(color.g), toByte(color.b),
+                             toByte(color.a)});
 }
 
 void SdlRenderer::drawImage(const Image& image, const RectF& dst, Color tint, float rotationDegrees, bool flipX,
@@ -381,6 +386,10 @@ void SdlRenderer::drawImage(const Image& image, const RectF& dst, Color tint, fl
         SDL_RenderCopyF(renderer_, tex, nullptr, &r);
     else
         SDL_RenderCopyExF(renderer_, tex, nullptr, &r, rotationDegrees, nullptr, static_cast<SDL_RendererFlip>(flip));
+    ++drawCalls_;
+    if (drawLog_)
+        drawLog_->push_back({tex, r.x, r.y, r.w, r.h, toByte(tint.r), toByte(tint.g), toByte(tint.b), toByte(tint.a),
+                             rotationDegrees, flip});
 }
 
 // ---------------------------------------------------------------- text
@@ -539,6 +548,8 @@ void SdlRenderer::drawText(std::string_view utf8, const RectF& box, const TextSt
             SDL_SetTextureAlphaMod(t->texture, toByte(run.color.a));
             SDL_FRect r{std::round(x), std::round(y), static_cast<float>(t->w), static_cast<float>(t->h)};
             SDL_RenderCopyF(renderer_, t->texture, nullptr, &r);
+            ++drawCalls_;
+            if (drawLog_) drawLog_->push_back({t->texture, r.x, r.y, r.w, r.h, 255, 255, 255, toByte(run.color.a)});
             x += t->w;
         }
         y += lineSkip;

@@ -63,6 +63,19 @@ public:
 
     struct Owner; // shared with the images so they never outlive the textures' renderer
 
+    // One SDL call of a frame, as issued: a texture copy (texture set) or a filled rectangle.
+    struct DrawOp {
+        SDL_Texture* texture = nullptr;
+        float x = 0, y = 0, w = 0, h = 0;
+        std::uint8_t r = 255, g = 255, b = 255, a = 255;
+        float rotation = 0;
+        int flip = 0;
+    };
+    // Copies and fills issued since the last clear().
+    int drawCalls() const { return drawCalls_; }
+    // While set, every copy and fill is also appended here (benchmarks replay it raw).
+    void setDrawLog(std::vector<DrawOp>* log) { drawLog_ = log; }
+
 private:
     SdlRenderer() = default;
     bool initLibraries();
@@ -97,6 +110,8 @@ private:
     std::map<int, TTF_Font*> fonts_;
     std::map<std::tuple<std::string, int, std::uint32_t>, CachedText> texts_;
     std::uint64_t frame_ = 0;
+    int drawCalls_ = 0;
+    std::vector<DrawOp>* drawLog_ = nullptr;
     bool fontFailed_ = false;
 };
 
