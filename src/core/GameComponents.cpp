@@ -1,6 +1,7 @@
 #include "core/GameComponents.h"
 
 #include "core/Root.h"
+#include "gameplay/AutoSave.h"
 #include "gameplay/FrogComponents.h"
 #include "gameplay/GameplayComponents.h"
 #include "platform/core/ComponentRegistry.h"
@@ -29,6 +30,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
     registerScreenComponents(registry);
     registerGameplayComponents(registry);
     registerFrogComponents(registry);
+    registry.add<AutoSave>("AutoSave");
 }
 
 } // namespace hopspire

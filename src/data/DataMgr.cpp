@@ -4,22 +4,148 @@
 #include "platform/core/Log.h"
 #include "platform/save/SaveStore.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace hopspire {
+
+namespace {
+struct LogLine {
+    bool error;
+    std::string text;
+};
+
+// Checked on the writing side: parsing the text back costs more than encoding it.
+bool writeChecked(engine::SaveStore& store, const std::string& text, std::vector<LogLine>& lines) {
+    std::string why;
+    // Writing what the next launch would refuse would lose the whole record, not just this run.
+    if (!hopspire::SaveData::isValidJson(text, why)) {
+        lines.push_back({true, "save record not written, it would not read back (" + why +
+                                   "); the stored one is kept"});
+        return false;
+    }
+    return store.save(DataMgr::kSaveKey, text);
+}
+} // namespace
+
+// One worker thread and a slot for one record: only the newest record waiting matters. The
+// store is used by one side at a time: the main thread touches it only once the worker is idle
+// with nothing waiting, and nothing new is handed over meanwhile.
+class DataMgr::Writer {
+public:
+    explicit Writer(engine::SaveStore& store) : _store(store), _thread([this] { run(); }) {}
+
+    // Whatever is waiting is still written: quitting never loses the newest record.
+    ~Writer() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+        report();
+    }
+
+    void submit(std::string text) {
+        {
+            std::lock_guard lock(_mutex);
+            if (_waiting) ++_counts.replaced;
+            _waiting = std::move(text);
+            ++_counts.requested;
+        }
+        _wake.notify_all();
+    }
+
+    void waitIdle(bool dropWaiting) {
+        std::unique_lock lock(_mutex);
+        if (dropWaiting && _waiting) {
+            _waiting.reset();
+            ++_counts.replaced;
+        }
+        _wake.wait(lock, [this] { return !_busy && !_waiting; });
+    }
+
+    // Logs, on the calling (main) thread, what the finished writes had to say, in order.
+    void report() {
+        std::vector<LogLine> lines;
+        {
+            std::lock_guard lock(_mutex);
+            lines.swap(_lines);
+        }
+        for (const LogLine& l : lines) {
+            if (l.error) engine::Log::error(l.text);
+            else engine::Log::info(l.text);
+        }
+    }
+
+    BackgroundCounts counts() const {
+        std::lock_guard lock(_mutex);
+        return _counts;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [this] { return _stop || _waiting; });
+            if (!_waiting) return;
+            std::string text = std::move(*_waiting);
+            _waiting.reset();
+            _busy = true;
+            lock.unlock();
+
+            std::vector<LogLine> lines;
+            _store.setReporter([&lines](bool error, std::string line) { lines.push_back({error, std::move(line)}); });
+            const bool ok = writeChecked(_store, text, lines);
+            _store.setReporter({});
+
+            lock.lock();
+            for (LogLine& l : lines) _lines.push_back(std::move(l));
+            ++(ok ? _counts.written : _counts.failed);
+            _busy = false;
+            _wake.notify_all();
+        }
+    }
+
+    engine::SaveStore& _store;
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    std::optional<std::string> _waiting;
+    bool _busy = false;
+    bool _stop = false;
+    std::vector<LogLine> _lines;
+    BackgroundCounts _counts;
+    std::thread _thread; // last: starts once everything above is ready
+};
 
 DataMgr::DataMgr(std::filesystem::path dataDir) : _dataDir(std::move(dataDir)) {}
 
 DataMgr::~DataMgr() = default;
 
+void DataMgr::_openStore() {
+    if (!_store) _store = engine::SaveStore::open(_dataDir);
+}
+
+engine::SaveStore* DataMgr::store() {
+    WaitForBackground();
+    return _store.get();
+}
+
 void DataMgr::Init() {
     TableData::init();
-    if (!_store) _store = engine::SaveStore::open(_dataDir);
+    WaitForBackground();
+    _openStore();
     _saveData = Load();
 }
 
 std::unique_ptr<hopspire::SaveData> DataMgr::Load() {
-    if (!_store) _store = engine::SaveStore::open(_dataDir);
+    WaitForBackground();
+    _openStore();
     const bool has = _store->exists(kSaveKey);
     engine::Log::info(std::string("是否存在存档 ：") + (has ? "True" : "False"));
     if (!_store->exists(kSaveKey)) return std::make_unique<hopspire::SaveData>();
@@ -47,22 +173,46 @@ std::unique_ptr<hopspire::SaveData> DataMgr::Load() {
     return std::make_unique<hopspire::SaveData>();
 }
 
-bool DataMgr::Save() {
+bool DataMgr::_encode(std::string& text) {
     engine::Log::info("写存档SaveData");
-    if (!_store) _store = engine::SaveStore::open(_dataDir);
+    _openStore();
     if (_keepStored) {
         engine::Log::error("save record not written: the stored one could not be kept aside");
         return false;
     }
-    const std::string text = SaveData().toJsonText();
-    std::string why;
-    // Writing what the next launch would refuse would lose the whole record, not just this run.
-    if (!hopspire::SaveData::isValidJson(text, why)) {
-        engine::Log::error("save record not written, it would not read back (" + why +
-                           "); the stored one is kept");
-        return false;
+    text = SaveData().toJsonText();
+    return true;
+}
+
+bool DataMgr::Save() {
+    if (_writer) {
+        _writer->waitIdle(true);
+        _writer->report();
     }
-    return _store->save(kSaveKey, text);
+    std::string text;
+    if (!_encode(text)) return false;
+    std::vector<LogLine> lines;
+    const bool ok = writeChecked(*_store, text, lines);
+    for (const LogLine& l : lines) engine::Log::error(l.text);
+    return ok;
+}
+
+void DataMgr::SaveInBackground() {
+    if (_writer) _writer->report();
+    std::string text;
+    if (!_encode(text)) return;
+    if (!_writer) _writer = std::make_unique<Writer>(*_store);
+    _writer->submit(std::move(text));
+}
+
+void DataMgr::WaitForBackground() {
+    if (!_writer) return;
+    _writer->waitIdle(false);
+    _writer->report();
+}
+
+DataMgr::BackgroundCounts DataMgr::backgroundCounts() const {
+    return _writer ? _writer->counts() : BackgroundCounts{};
 }
 
 hopspire::SaveData& DataMgr::SaveData() {

@@ -27,20 +27,44 @@ public:
     // The stored record, or a new one. A stored record that cannot be read back is moved to a
     // key of its own (never overwritten) and a new record is returned.
     std::unique_ptr<hopspire::SaveData> Load();
-    // Writes the whole record; false when nothing was written (the log says why).
+    // Writes the whole record before it returns; false when nothing was written (the log says
+    // why). A background write in progress finishes first, so the records land in order; one
+    // still waiting is dropped, this newer record replaces it.
     bool Save();
+    // Encodes the record now and writes it on the worker thread, returning at once: saving
+    // during play must not cost a frame. A record still waiting for the worker is replaced by
+    // this newer one. What the write logs is reported here on later calls (the log belongs to
+    // the main thread), and by WaitForBackground.
+    void SaveInBackground();
+    // Returns once every background write has landed, and reports what they logged.
+    void WaitForBackground();
+
+    struct BackgroundCounts {
+        int requested = 0;  // SaveInBackground calls that handed a record to the worker
+        int written = 0;    // committed to the store
+        int failed = 0;     // refused or failed (the log says why)
+        int replaced = 0;   // dropped unwritten because a newer record came first
+    };
+    BackgroundCounts backgroundCounts() const;
 
     // The record in use (a new one if Init has not run yet).
     hopspire::SaveData& SaveData();
-    // Null until Init.
-    engine::SaveStore* store() { return _store.get(); }
+    // Null until Init. Waits for background writes first: the store is not shared with them.
+    engine::SaveStore* store();
 
 private:
+    class Writer;
+    // The record as it would be stored, or nothing (with an error line) when it must not be.
+    bool _encode(std::string& text);
+    void _openStore();
+
     std::filesystem::path _dataDir;
     std::unique_ptr<engine::SaveStore> _store;
     std::unique_ptr<hopspire::SaveData> _saveData;
     // The stored record could not be read or moved aside: leave it for the player to recover.
     bool _keepStored = false;
+    // Started with the first background write; declared last so it stops before the store goes.
+    std::unique_ptr<Writer> _writer;
 };
 
 } // namespace hopspire

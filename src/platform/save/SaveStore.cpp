@@ -282,6 +282,12 @@ int SaveStore::configure(std::string& why) {
 
 void SaveStore::markUnread(std::string_view key) { unread_.emplace(key); }
 
+void SaveStore::report(bool error, std::string line) {
+    if (reporter_) reporter_(error, std::move(line));
+    else if (error) Log::error(line);
+    else Log::info(line);
+}
+
 bool SaveStore::exists(std::string_view key) {
     if (!db_) return false;
     Stmt q(db_, "SELECT 1 FROM records WHERE key = ?1");
@@ -289,7 +295,7 @@ bool SaveStore::exists(std::string_view key) {
     int rc = q.step();
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) {
-        Log::error("save store: cannot read " + std::string(key) + ": " + q.error());
+        report(true, "save store: cannot read " + std::string(key) + ": " + q.error());
         markUnread(key);
     }
     return false;
@@ -302,7 +308,7 @@ std::optional<std::string> SaveStore::load(std::string_view key) {
     int rc = q.step();
     if (rc == SQLITE_ROW) return q.text(0);
     if (rc != SQLITE_DONE) {
-        Log::error("save store: cannot read " + std::string(key) + ": " + q.error());
+        report(true, "save store: cannot read " + std::string(key) + ": " + q.error());
         markUnread(key);
     }
     return std::nullopt;
@@ -337,7 +343,7 @@ std::optional<std::string> moveAside(sqlite3* db, std::string_view key) {
 bool SaveStore::save(std::string_view key, std::string_view json) {
     const std::string name(key);
     auto failed = [this](std::string line) {
-        if (line != lastFailure_) Log::error(line);
+        if (line != lastFailure_) report(true, line);
         lastFailure_ = std::move(line);
         return false;
     };
@@ -360,9 +366,9 @@ bool SaveStore::save(std::string_view key, std::string_view json) {
                 failure = failAndRollBack(db_);
             } else {
                 if (!keptAs->empty())
-                    Log::info("save store: kept the unread value of " + name + " aside as " + *keptAs);
+                    report(false, "save store: kept the unread value of " + name + " aside as " + *keptAs);
                 unread_.erase(name);
-                if (!lastFailure_.empty()) Log::info("save store: saving works again (" + name + " written)");
+                if (!lastFailure_.empty()) report(false, "save store: saving works again (" + name + " written)");
                 lastFailure_.clear();
                 return true;
             }
@@ -379,7 +385,7 @@ std::optional<std::string> SaveStore::keepAside(std::string_view key) {
         if (moved && exec(db_, "COMMIT") != SQLITE_OK) moved.reset();
     }
     if (!moved) {
-        Log::error("save store: could not keep " + std::string(key) + " aside: " + failAndRollBack(db_));
+        report(true, "save store: could not keep " + std::string(key) + " aside: " + failAndRollBack(db_));
         return std::nullopt;
     }
     if (moved->empty()) return std::nullopt;

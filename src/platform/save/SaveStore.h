@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -50,6 +51,11 @@ public:
     // kept aside earlier is ever overwritten) and returns that key; nothing on failure.
     std::optional<std::string> keepAside(std::string_view key);
 
+    // Where the store's log lines go; unset means the log itself. A writer on another thread
+    // sets one, because the log belongs to the main thread.
+    using Reporter = std::function<void(bool error, std::string line)>;
+    void setReporter(Reporter reporter) { reporter_ = std::move(reporter); }
+
     // Connection settings as SQLite reports them ("wal"; 2 = FULL); empty / -1 when closed.
     std::string journalMode() const;
     int synchronous() const;
@@ -61,6 +67,7 @@ private:
     int configure(std::string& why);
     // A read of `key` failed: its existing value must be moved aside before a save replaces it.
     void markUnread(std::string_view key);
+    void report(bool error, std::string line);
 
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
@@ -69,6 +76,7 @@ private:
     std::set<std::string, std::less<>> unread_;
     // The error line of the last failed save, while saving keeps failing.
     std::string lastFailure_;
+    Reporter reporter_;
 };
 
 } // namespace engine

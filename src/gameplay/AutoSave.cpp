@@ -1,0 +1,45 @@
+#include "gameplay/AutoSave.h"
+
+#include "core/Game.h"
+#include "data/DataMgr.h"
+#include "gameplay/PlayerController.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Rigidbody2D.h"
+
+namespace hopspire {
+
+void AutoSave::awake() {
+    _controller = object().getComponent<PlayerController>();
+    _rb = object().getComponent<engine::Rigidbody2D>();
+}
+
+// After the physics steps of the frame, so the frog's state is that of the last step.
+void AutoSave::update(float) {
+    PlayerController* controller = _controller.get();
+    engine::Rigidbody2D* rb = _rb.get();
+    if (!controller || !rb || !Game::dataMgr) return;
+
+    // A body at rest on a support reads exactly zero; anything else is still on its way.
+    const engine::Vec2 v = rb->velocity();
+    if (controller->isJumping() || v.x != 0 || v.y != 0) {
+        _moved = true;
+        return;
+    }
+    if (!_moved) return;
+    // The controller records the resting place during its step; until it has, the record
+    // would still hold where the frog took off.
+    SaveData& record = Game::dataMgr->SaveData();
+    if (record.frogPos != transform().position()) return;
+    const float now = engine().time();
+    if (_savedOnce && now - _lastSave < minInterval) return;
+
+    Game::dataMgr->SaveInBackground();
+    _moved = false;
+    _savedOnce = true;
+    _lastSave = now;
+    ++_saves;
+}
+
+} // namespace hopspire
