@@ -1,6 +1,6 @@
 #include "gameplay/DestructiblePlatform.h"
 
-#include "gameplay/GameplayHooks.h"
+#include "platform/anim/Animation.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/render/SpriteRenderer.h"
@@ -8,9 +8,7 @@
 namespace hopspire {
 
 void DestructiblePlatform::awake() {
-    // The crumble clip plays on the children; the object holding them stands for the clip
-    // player until the animation system is in.
-    _ani = &object();
+    _ani = object().getComponentInChildren<engine::Animation>(true);
     _Spt = object().getComponentInChildren<engine::SpriteRenderer>(true);
 }
 
@@ -34,8 +32,8 @@ void DestructiblePlatform::_setPlatformActive(bool on) {
 
 void DestructiblePlatform::update(float dt) {
     if (_isDestructing) {
-        if (engine::SceneObject* ani = _ani.get(); ani && GameplayHooks::playDefaultClip)
-            GameplayHooks::playDefaultClip(*ani);
+        // Asked every frame: a clip already playing goes on, one that ended starts again.
+        if (engine::Animation* ani = _ani.get()) ani->Play();
         _disapearCounter -= dt;
         if (_disapearCounter <= 0) {
             _isDestructing = false;

@@ -6,7 +6,7 @@
 #include "platform/physics/BoxCollider2D.h"
 
 namespace engine {
-class SceneObject;
+class Animation;
 class SpriteRenderer;
 } // namespace engine
 
@@ -52,7 +52,7 @@ private:
     float _delayCounter = 0;
     float _disapearCounter = 0;
     float _respawnCounter = 0;
-    engine::Ref<engine::SceneObject> _ani;
+    engine::Ref<engine::Animation> _ani;
     engine::Ref<engine::SpriteRenderer> _Spt;
 };
 

@@ -1,5 +1,6 @@
 #include "gameplay/Lift.h"
 
+#include "audio/AudioMgr.h"
 #include "core/AdsData.h"
 #include "core/DynamicGameData.h"
 #include "core/EEvent.h"
@@ -7,7 +8,6 @@
 #include "core/Game.h"
 #include "core/TAudio.h"
 #include "core/TConstant.h"
-#include "gameplay/GameplayHooks.h"
 #include "gameplay/ZoneCameras.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -70,7 +70,7 @@ void Lift::_onStartDelayEnd() {
     DynamicGameData::StopPlayerInput = true;
     if (engine::SceneObject* r = _rider.get()) r->transform().setParent(&transform(), true);
     isRaising = true;
-    GameplayHooks::effect(TAudio::liftRun, true);
+    if (Game::audioMgr) Game::audioMgr->playEffect(TAudio::liftRun, true);
 }
 
 void Lift::fixedUpdate(float dt) {

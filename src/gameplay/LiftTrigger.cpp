@@ -1,7 +1,8 @@
 #include "gameplay/LiftTrigger.h"
 
+#include "audio/AudioMgr.h"
 #include "core/DynamicGameData.h"
-#include "gameplay/GameplayHooks.h"
+#include "core/Game.h"
 #include "gameplay/Lift.h"
 #include "gameplay/ZoneCameras.h"
 #include "platform/core/SceneObject.h"
@@ -36,7 +37,7 @@ void LiftTrigger::onTriggerExit2D(engine::Collider2D& other) {
     if (engine::SceneObject* wall = hideWall.get()) wall->setActive(false);
     _setLiftCollider(false);
     // Ends the lift's running sound; the cameras stay until the next zone.
-    GameplayHooks::effectStop();
+    if (Game::audioMgr) Game::audioMgr->stopEffect();
 }
 
 } // namespace hopspire

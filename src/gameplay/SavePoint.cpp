@@ -1,5 +1,6 @@
 #include "gameplay/SavePoint.h"
 
+#include "audio/AudioMgr.h"
 #include "core/AdsData.h"
 #include "core/DynamicGameData.h"
 #include "core/EEvent.h"
@@ -8,7 +9,7 @@
 #include "core/TAudio.h"
 #include "core/TConstant.h"
 #include "data/DataMgr.h"
-#include "gameplay/GameplayHooks.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider2D.h"
@@ -17,9 +18,7 @@
 namespace hopspire {
 
 void SavePoint::awake() {
-    // The animator lives on a child; until the animation system is in, the object that
-    // holds the animated children stands for it.
-    _ani = &object();
+    _ani = object().getComponentInChildren<engine::Animator>(true);
 }
 
 bool SavePoint::_accepts(engine::Collider2D& other) const {
@@ -45,7 +44,7 @@ void SavePoint::onTriggerStay2D(engine::Collider2D& other) {
     engine::Rigidbody2D* rb = _frogRB.get();
     if (_launchTick < launchDelay || !_launchTrigger || !rb || rb->velocity().y != 0.0f) return;
 
-    GameplayHooks::effectOnce(TAudio::savePoint);
+    if (Game::audioMgr) Game::audioMgr->playEffectOnce(TAudio::savePoint);
     _launchTrigger = false;
     AdsData offer = makeOffer();
     if (Game::evnetMgr) Game::evnetMgr->sendEvent(EEvent::PopAds, &offer);
@@ -82,8 +81,7 @@ void SavePoint::Activate() {
 }
 
 void SavePoint::RefreshAnimation() {
-    if (engine::SceneObject* ani = _ani.get(); ani && GameplayHooks::setAnimatorBool)
-        GameplayHooks::setAnimatorBool(*ani, "IsActive", isActive);
+    if (engine::Animator* ani = _ani.get()) ani->SetBool("IsActive", isActive);
 }
 
 void SavePoint::Reset() {

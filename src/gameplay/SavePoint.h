@@ -5,6 +5,7 @@
 #include "platform/core/Vec.h"
 
 namespace engine {
+class Animator;
 class Rigidbody2D;
 class SceneObject;
 } // namespace engine
@@ -48,7 +49,7 @@ public:
 private:
     bool _accepts(engine::Collider2D& other) const;
 
-    engine::Ref<engine::SceneObject> _ani;
+    engine::Ref<engine::Animator> _ani;
     float _launchTick = 0;
     bool _launchTrigger = false;
     engine::Ref<engine::Rigidbody2D> _frogRB;

@@ -87,12 +87,13 @@ TEST_F(CameraZoneTest, ZonesHandTheLivePictureToTheirCameraOnlyForTheFrog) {
 TEST(LockCameraXStage, OnlyTheBodyStageHasItsXReplaced) {
     LockCameraX lock;
     lock.m_xPosition = 3;
-    VirtualCamera* none = nullptr;
+    Engine engine;
+    VirtualCamera& cam = engine.createObject("cam").addComponent<VirtualCamera>();
     for (CameraStage stage : {CameraStage::Body, CameraStage::Aim, CameraStage::Noise, CameraStage::Finalize}) {
         CameraState s;
         s.rawPosition = {9, 7, -10};
         s.positionCorrection = {1, 1, 0};
-        lock.postPipelineStageCallback(*none, stage, s, 0.02f);
+        lock.postPipelineStageCallback(cam, stage, s, 0.02f);
         EXPECT_EQ(s.rawPosition, (stage == CameraStage::Body ? Vec3{3, 7, -10} : Vec3{9, 7, -10}));
         EXPECT_EQ(s.positionCorrection, (Vec3{1, 1, 0}));
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "audio/AudioMgr.h"
 #include "core/AdsData.h"
 #include "core/DynamicGameData.h"
 #include "core/EEvent.h"
@@ -6,16 +7,24 @@
 #include "core/Game.h"
 #include "core/ScoreData.h"
 #include "data/DataMgr.h"
-#include "gameplay/GameplayHooks.h"
 #include "gameplay/ZoneCameras.h"
+#include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "resources/ResMgr.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,15 +33,63 @@ namespace gameplay_test {
 using namespace engine;
 using namespace hopspire;
 
-// A headless engine with real physics, the event bus and a fresh save record wired into the
-// registry; records events, offers and the sounds the gameplay asked for.
+// The silent backend, telling what reaches it: "play:" or "loop:" for a source's own clip,
+// "once:" for a one-shot laid over it, "stop" for each sound that is stopped while it plays.
+class RecordingAudioBackend : public AudioBackend {
+public:
+    RecordingAudioBackend(std::vector<std::string>& log, std::function<const AudioSource*()> effect)
+        : log_(log), effect_(std::move(effect)), inner_(makeSilentAudioBackend()) {}
+    const char* name() const override { return "recording"; }
+    Voice start(const std::shared_ptr<const AudioClip>& clip, bool loop, float gain) override {
+        const AudioSource* src = effect_();
+        const bool own = src && src->clip == clip && src->loop == loop;
+        log_.push_back((own ? (loop ? "loop:" : "play:") : "once:") + clip->name);
+        return inner_->start(clip, loop, gain);
+    }
+    void stop(Voice v) override {
+        if (inner_->alive(v)) log_.push_back("stop");
+        inner_->stop(v);
+    }
+    void pause(Voice v) override { inner_->pause(v); }
+    void resume(Voice v) override { inner_->resume(v); }
+    void setGain(Voice v, float g) override { inner_->setGain(v, g); }
+    void setLoop(Voice v, bool l) override { inner_->setLoop(v, l); }
+    bool playing(Voice v) const override { return inner_->playing(v); }
+    bool alive(Voice v) const override { return inner_->alive(v); }
+    float position(Voice v) const override { return inner_->position(v); }
+    void advance(float dt) override { inner_->advance(dt); }
+
+private:
+    std::vector<std::string>& log_;
+    std::function<const AudioSource*()> effect_;
+    std::unique_ptr<AudioBackend> inner_;
+};
+
+inline std::shared_ptr<AudioClip> gameClip(const std::string& name) {
+    std::ifstream in(std::string(HOPSPIRE_ASSETS_DIR) + "/sounds/" + name + ".wav", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string error;
+    auto clip = AudioClip::fromWav(bytes.str(), name, error);
+    EXPECT_TRUE(clip) << name << ": " << error;
+    return clip;
+}
+
+// A headless engine with real physics, the event bus, a fresh save record and the audio
+// manager with the game's clips wired into the registry; records events, offers and the
+// sounds that reached the audio backend.
 class GameplayScene : public ::testing::Test {
 public:
     // Declared before the engine: objects are torn down first and may still talk to them.
     EventMgr bus;
     DataMgr data;
+    ResMgr res;
+    AudioMgr audio;
+    std::vector<std::string> sounds;
     Engine engine;
     Physics2D& physics = engine.addSystem<Physics2D>();
+    AudioSystem& soundSystem = engine.addSystem<AudioSystem>(
+        std::make_unique<RecordingAudioBackend>(sounds, [this] { return audio.effect.get(); }));
 
     struct Sent {
         EEvent evt;
@@ -42,14 +99,17 @@ public:
     std::vector<Sent> sent;
     std::vector<AdsData> offers;
     std::vector<float> offerTimes;
-    std::vector<std::string> sounds;
-    std::vector<std::pair<std::string, bool>> animatorBools;
-    int clipPlays = 0;
 
     void SetUp() override {
         bus.init();
         Game::evnetMgr = &bus;
         Game::dataMgr = &data;
+        Game::resMgr = &res;
+        Game::audioMgr = &audio;
+        for (const char* clip : {"savePoint", "liftRun"}) res.clipDic[clip] = gameClip(clip);
+        SceneObject& host = engine.createObject("root");
+        audio.effect = &host.addComponent<AudioSource>();
+        audio.music = &host.addComponent<AudioSource>();
         DynamicGameData::frog = nullptr;
         DynamicGameData::StopPlayerInput = false;
         DynamicGameData::InLiftArea = false;
@@ -65,27 +125,15 @@ public:
             offers.push_back(*offer);
             offerTimes.push_back(engine.fixedTime());
         });
-        GameplayHooks::playEffectOnce = [this](const std::string& c) { sounds.push_back("once:" + c); };
-        GameplayHooks::playEffect = [this](const std::string& c, bool loop) {
-            sounds.push_back((loop ? "loop:" : "play:") + c);
-        };
-        GameplayHooks::stopEffect = [this] { sounds.push_back("stop"); };
-        GameplayHooks::setAnimatorBool = [this](SceneObject&, std::string_view p, bool v) {
-            animatorBools.emplace_back(std::string(p), v);
-        };
-        GameplayHooks::playDefaultClip = [this](SceneObject&) { ++clipPlays; };
     }
     void TearDown() override {
         Game::evnetMgr = nullptr;
         Game::dataMgr = nullptr;
+        Game::resMgr = nullptr;
+        Game::audioMgr = nullptr;
         Game::uiMgr = nullptr;
         ZoneCameras::rigOverride = nullptr;
         DynamicGameData::frog = nullptr;
-        GameplayHooks::playEffectOnce = nullptr;
-        GameplayHooks::playEffect = nullptr;
-        GameplayHooks::stopEffect = nullptr;
-        GameplayHooks::setAnimatorBool = nullptr;
-        GameplayHooks::playDefaultClip = nullptr;
     }
 
     SaveData& save() { return data.SaveData(); }

@@ -2,6 +2,7 @@
 
 #include "gameplay/DestructiblePlatform.h"
 #include "gameplay/MovablePlatform.h"
+#include "platform/anim/Animation.h"
 #include "platform/render/SpriteRenderer.h"
 
 #include <algorithm>
@@ -87,6 +88,7 @@ public:
     DestructiblePlatform* dp = nullptr;
     SceneObject* solid = nullptr;
     SpriteRenderer* sprite = nullptr;
+    Animation* crumble = nullptr;
     Rigidbody2D* rb = nullptr;
 
     void SetUp() override {
@@ -96,6 +98,14 @@ public:
         solid = &platform.object();
         SceneObject& art = object("art", {0, -0.25f}, solid);
         sprite = &art.addComponent<SpriteRenderer>();
+        // Shorter than the crumbling, so only asking for it every frame keeps it going.
+        crumble = &art.addComponent<Animation>();
+        auto clip = std::make_shared<AnimationClip>();
+        clip->name = "crumble";
+        clip->length = 0.1f;
+        crumble->addClip(clip);
+        crumble->clip = "crumble";
+        crumble->playAutomatically = false;
         BoxCollider2D& check = box("check", {0, 0.3f}, {3, 0.4f}, "Trigger", true, &root);
         dp = &root.addComponent<DestructiblePlatform>();
         dp->platform = &platform;
@@ -138,11 +148,15 @@ TEST_F(DestructiblePlatformTest, CrumblesVanishesAndComesBackSolidAndUntinted) {
     rb->object().setActive(false); // the frog is gone; nothing counts any more
     sprite->color = {1, 0.4f, 0.4f, 0.2f}; // what a crumble clip leaves behind
 
-    while (!dp->isHidden()) frames(1);
+    int crumbling = 0;
+    while (!dp->isHidden()) {
+        frames(1);
+        crumbling += crumble->IsPlaying("crumble");
+    }
     EXPECT_NEAR(engine.time() - started, 0.3f, 1.0f / 60 + 1e-4f);
     EXPECT_FALSE(solid->activeSelf());
     EXPECT_FALSE(dp->isDestructing());
-    EXPECT_GT(clipPlays, 10); // every frame while crumbling
+    EXPECT_GT(crumbling, 10); // asked for every frame while crumbling
 
     while (dp->isHidden()) frames(1);
     EXPECT_NEAR(engine.time() - started, 1.3f, 2.0f / 60 + 1e-4f);

@@ -3,14 +3,28 @@
 #include "core/TConstant.h"
 #include "gameplay/SavePoint.h"
 #include "gameplay/SavePointsManager.h"
+#include "platform/anim/Animator.h"
 
 namespace gameplay_test {
 namespace {
+
+// The flag of a save point: "IsActive" switches it between its two states.
+std::shared_ptr<const AnimatorController> flagController() {
+    auto c = std::make_shared<AnimatorController>();
+    c->parameters.push_back({"IsActive", AnimatorParameterType::Bool});
+    AnimatorController::State off{"inactive"}, on{"active"};
+    off.transitions.push_back({"inactive", "active", {{"IsActive", AnimatorConditionMode::If}}});
+    on.transitions.push_back({"active", "inactive", {{"IsActive", AnimatorConditionMode::IfNot}}});
+    c->states = {off, on};
+    c->defaultState = "inactive";
+    return c;
+}
 
 class SavePointTest : public GameplayScene {
 public:
     SceneObject* points = nullptr;
     std::vector<SavePoint*> sp;
+    std::vector<Animator*> flags;
     SavePointsManager* manager = nullptr;
 
     // Save points as siblings under one parent, each a 4 x 4 trigger area standing on a
@@ -22,6 +36,10 @@ public:
                                   true, points);
         area.transform().setPosition({pos.x, pos.y, 0});
         area.offset = {0, 2};
+        // The animated child is there before the point wakes, as in its template.
+        Animator& flag = object("flag", {pos.x + 1, pos.y}, &area.object()).addComponent<Animator>();
+        flag.setController(flagController());
+        flags.push_back(&flag);
         auto& p = area.object().addComponent<SavePoint>();
         p.launchDelay = launchDelay;
         p.ignoreAd = ignoreAd;
@@ -120,7 +138,9 @@ TEST_F(SavePointTest, ActivationAboveTheReturnPositionGrantsThreeTokensAndMovesI
     EXPECT_EQ(save().SavePointsActive().at(1), true);
     EXPECT_EQ(save().ChessNum(), 3);
     EXPECT_EQ(save().LastSavePosition(), Vec2(6, 31));
-    EXPECT_EQ(animatorBools.back(), (std::pair<std::string, bool>{"IsActive", true}));
+    EXPECT_TRUE(flags[1]->GetBool("IsActive"));
+    frames(1);
+    EXPECT_EQ(flags[1]->currentStateName(), "active");
 
     // An active point ignores the frog.
     Rigidbody2D& rb = frogAt({6, 30});
@@ -155,11 +175,15 @@ TEST_F(SavePointTest, ManagerRestoresFromTheRecordByIndexAndRestartClearsEveryPo
     EXPECT_FALSE(sp[2]->isActive);
     EXPECT_EQ(sp[2]->selfPos, Vec3(20, 20, 0));
 
-    animatorBools.clear();
+    EXPECT_FALSE(flags[0]->GetBool("IsActive"));
+    EXPECT_TRUE(flags[1]->GetBool("IsActive"));
+    EXPECT_FALSE(flags[2]->GetBool("IsActive"));
+
     bus.sendEvent(EEvent::RestartGame, nullptr);
     for (SavePoint* p : sp) EXPECT_FALSE(p->isActive);
-    EXPECT_EQ(animatorBools.size(), 3u);
-    for (auto& [param, value] : animatorBools) EXPECT_EQ(param, "IsActive");
+    for (Animator* f : flags) EXPECT_FALSE(f->GetBool("IsActive"));
+    frames(1);
+    for (Animator* f : flags) EXPECT_EQ(f->currentStateName(), "inactive");
 }
 
 TEST_F(SavePointTest, AnOfferAcceptedAfterThePointIsGoneDoesNothing) {
