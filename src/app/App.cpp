@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/GameSnapshot.h"
+#include "app/DesktopControls.h"
 #include "app/Harness.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
@@ -17,7 +18,12 @@
 #include "platform/render/Window.h"
 #include "platform/ui/UiComponents.h"
 #include "core/Root.h"
+#include "core/Game.h"
+#include "core/TLayer.h"
+#include "core/TScene.h"
+#include "scenes/BaseScene.h"
 #include "scenes/SceneMgr.h"
+#include "ui/UIMgr.h"
 #include "ui/FPSDisplay.h"
 
 #include <SDL.h>
@@ -56,7 +62,14 @@ engine::SceneObject* bootRoot(engine::Engine& engine) {
 
 // Window, mouse and touch events of one frame: the mouse's left button and real fingers
 // both act as the touch screen; losing the window is an application pause.
-void pumpEvents(Session& s) {
+// Escape opens the settings where the HUD's settings button would: only during play.
+void openSettingsFromKeyboard() {
+    if (!Game::uiMgr || !Game::sceneMgr || !Game::sceneMgr->nowScene) return;
+    if (Game::sceneMgr->nowScene->getSceneTag() != TScene::GameScene) return;
+    Game::uiMgr->openLayer(TLayer::SetLayer, 1);
+}
+
+void pumpEvents(Session& s, DesktopControls& keys) {
     engine::Engine& e = *s.engine;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -66,7 +79,9 @@ void pumpEvents(Session& s) {
             continue;
         }
         if (s.input->feedSdlEvent(ev)) continue;
+        if (keys.handleEvent(ev, e.screenWidth(), e.screenHeight())) continue;
         switch (ev.type) {
+        case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(ev.cdevice.which); break;
         case SDL_QUIT: e.quit(); break;
         case SDL_APP_WILLENTERBACKGROUND: e.notifyApplicationPause(true); break;
         case SDL_APP_DIDENTERFOREGROUND: e.notifyApplicationPause(false); break;
@@ -85,9 +100,12 @@ int runWindowed(Session& s, Harness& harness, const Options& options) {
     engine::Engine& e = *s.engine;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        engine::Log::info(std::string("no game controllers: ") + SDL_GetError());
+    DesktopControls keys(*s.touch, openSettingsFromKeyboard);
     while (!e.quitRequested()) {
         if (quitSignal) e.quit();
-        pumpEvents(s);
+        pumpEvents(s, keys);
         harness.applyFrame(e.frameCount());
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
@@ -141,6 +159,8 @@ int run(int argc, char** argv) {
     }
     std::signal(SIGINT, onQuitSignal);
     std::signal(SIGTERM, onQuitSignal);
+    // A full disk under a file size limit must fail the save, not end the game.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     auto session = createSession(options, options.assetsDir.empty() ? findAssets(argv[0]) : options.assetsDir);
     if (!session) return 1;
