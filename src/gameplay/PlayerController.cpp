@@ -19,6 +19,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/Touchscreen.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/VirtualCamera.h"
 #include "ui/UIMgr.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace hopspire {
 
@@ -59,8 +61,37 @@ bool effectPlaying() {
 
 } // namespace
 
+class PlayerController::PressWatch : public engine::Touchscreen::Listener {
+public:
+    PressWatch(PlayerController& owner, engine::Touchscreen& touch) : owner_(owner), touch_(touch) {
+        touch_.addListener(this);
+    }
+    ~PressWatch() override { touch_.removeListener(this); }
+    void onTouch(const engine::Touchscreen::Event& e) override {
+        if (e.phase == engine::Touchscreen::Phase::Began) owner_._pressOnUI = owner_._pointerOverUI();
+    }
+
+private:
+    PlayerController& owner_;
+    engine::Touchscreen& touch_;
+};
+
 PlayerController::PlayerController() = default;
+// The touch screen is a system, so it is still there when the frog goes.
 PlayerController::~PlayerController() = default;
+
+void PlayerController::_watchPresses(bool on) {
+    if (!on) {
+        _pressWatch.reset();
+        _pressOnUI = false;
+        return;
+    }
+    if (_pressWatch) return;
+    engine::Touchscreen* touch = nullptr;
+    if (engine::InputSystem* input = engine::InputSystem::current()) touch = &input->touchscreen();
+    if (!touch) touch = engine().system<engine::Touchscreen>();
+    if (touch) _pressWatch = std::make_unique<PressWatch>(*this, *touch);
+}
 
 void PlayerController::describe(engine::Fields<PlayerController>& f) { f("tuoweiFX", &PlayerController::tuoweiFX); }
 
@@ -88,10 +119,12 @@ void PlayerController::start() {
 }
 
 void PlayerController::onEnable() {
+    _watchPresses(true);
     if (_playerInput) _playerInput->Enable();
 }
 
 void PlayerController::onDisable() {
+    _watchPresses(false);
     if (!_playerInput) return;
     _disabling = true;
     _playerInput->Disable();
@@ -123,9 +156,10 @@ void PlayerController::_cancelCharge() {
 bool PlayerController::_pointerOverUI() const { return Game::uiMgr && Game::uiMgr->IsMouseOverUI(); }
 
 void PlayerController::StartJump(const engine::CallbackContext&) {
-    const bool overUI = _pointerOverUI();
+    const bool pressOnUI = std::exchange(_pressOnUI, false);
+    const bool overUI = pressOnUI || _pointerOverUI();
     if (overUI && Game::audioMgr) Game::audioMgr->playEffectOnce(TAudio::uiClick);
-    if (_isJumping || _pointerOverUI() || DynamicGameData::StopPlayerInput) return;
+    if (_isJumping || pressOnUI || _pointerOverUI() || DynamicGameData::StopPlayerInput) return;
 
     _isHold = true;
     if (engine::Animator* ani = _ani.get()) ani->SetTrigger("IsHold");

@@ -77,8 +77,11 @@ public:
     nlohmann::json snapshot() const;
 
 private:
+    class PressWatch;
+
     void _cancelCharge();
     bool _pointerOverUI() const;
+    void _watchPresses(bool on);
     void _setNearCam(bool on) const;
 
     bool _isHold = false;
@@ -97,6 +100,11 @@ private:
     bool _firstJump = false;
     // Disabling the input cancels a press in progress; that must not launch the frog.
     bool _disabling = false;
+    // Whether the latest touch landed on the UI, taken as it lands: a tap can press and
+    // release within one frame, and its click may close the layer under the finger before
+    // the jump action hears of the press.
+    std::unique_ptr<PressWatch> _pressWatch;
+    bool _pressOnUI = false;
 };
 
 } // namespace hopspire

@@ -16,7 +16,8 @@ assert not layers["AdsLayer"]["active"], "an ad offer is still open"
 assert not layers["GuideLayer"]["active"], "the guide is still open"
 x, y, _ = s["frog"]["position"]
 assert y > 54, "the frog is not on the top ledge: %s" % s["frog"]["position"]
-assert s["save"]["_jumpTimes"] >= 11, s["save"]
+# Eleven charge-jumps; the taps on the layers' buttons count none.
+assert s["save"]["_jumpTimes"] == 11, s["save"]
 assert s["save"]["_setting"]["isGuideEnd"], s["save"]
 # The ad-free save point was entered on the way up.
 assert s["save"]["showChessBtn"], s["save"]
