@@ -10,13 +10,11 @@
 #include "core/TUnit.h"
 #include "data/DataMgr.h"
 #include "gameplay/ShuPianUnit.h"
-#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/VirtualCamera.h"
-#include "ui/ScreenComponents.h"
 #include "ui/UIMgr.h"
 #include "units/BaseUnit.h"
 #include "units/UnitMgr.h"
@@ -29,20 +27,10 @@ void setCameraActive(engine::VirtualCamera* cam, bool on) {
     if (cam) cam->object().setActive(on);
 }
 
-// The screens must be known before the HUD template is built; an app that did not list
-// them would otherwise lose every layer of the climb.
-void ensureScreensRegistered(engine::Engine& engine) {
-    if (engine.registry().find("MainSceneLayer")) return;
-    engine::Log::info("GameScene: the screens were not registered; registering them now");
-    registerScreenComponents(engine.registry());
-}
-
 } // namespace
 
-void GameScene::init(callback call) {
-    ensureScreensRegistered(engine());
-    call();
-}
+// Nothing to prepare: the screens' components come with the game's registration.
+void GameScene::init(callback call) { call(); }
 
 void GameScene::onEnterStart() {
     addListener();
