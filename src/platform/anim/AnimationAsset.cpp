@@ -2,7 +2,7 @@
 
 #include "platform/assets/AssetLoader.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/core/JsonReader.h"
 
 #include <algorithm>
 #include <set>
@@ -12,48 +12,8 @@ namespace engine {
 namespace {
 using nlohmann::json;
 
-class Reader {
+class Reader : public JsonReader {
 public:
-    std::string error;
-
-    bool fail(const std::string& at, const std::string& why) {
-        if (error.empty()) error = (at.empty() ? "/" : at) + ": " + why;
-        return false;
-    }
-    bool object(const json& j, const std::string& at) {
-        return j.is_object() || fail(at, std::string("expected an object, got ") + j.type_name());
-    }
-    bool text(const json& o, const char* key, const std::string& at, std::string& out, bool required) {
-        auto it = o.find(key);
-        if (it == o.end() || it->is_null()) return required ? fail(at + "/" + key, "missing") : true;
-        if (!it->is_string()) return fail(at + "/" + key, std::string("expected a string, got ") + it->type_name());
-        out = it->get<std::string>();
-        return true;
-    }
-    bool number(const json& o, const char* key, const std::string& at, float& out) {
-        auto it = o.find(key);
-        if (it == o.end() || it->is_null()) return true;
-        if (!it->is_number()) return fail(at + "/" + key, std::string("expected a number, got ") + it->type_name());
-        out = it->get<float>();
-        return true;
-    }
-    bool flag(const json& o, const char* key, const std::string& at, bool& out) {
-        auto it = o.find(key);
-        if (it == o.end() || it->is_null()) return true;
-        if (!it->is_boolean()) return fail(at + "/" + key, std::string("expected true or false, got ") + it->type_name());
-        out = it->get<bool>();
-        return true;
-    }
-    const json* array(const json& o, const char* key, const std::string& at, bool& ok) {
-        auto it = o.find(key);
-        if (it == o.end() || it->is_null()) return nullptr;
-        if (!it->is_array()) {
-            ok = fail(at + "/" + key, std::string("expected an array, got ") + it->type_name());
-            return nullptr;
-        }
-        return &*it;
-    }
-
     bool curve(const json& j, const std::string& at, AnimationClip::Curve& c, float& lastTime) {
         if (!object(j, at) || !text(j, "path", at, c.path, false) || !text(j, "property", at, c.property, true))
             return false;

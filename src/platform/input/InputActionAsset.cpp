@@ -2,7 +2,7 @@
 
 #include "platform/core/Log.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/core/JsonReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,45 +23,8 @@ std::string_view stripBraces(std::string_view s) {
 }
 
 // Reads the JSON text into an asset, stopping at the first problem with its JSON path.
-class Reader {
+class Reader : public JsonReader {
 public:
-    std::string error;
-
-    bool fail(const std::string& at, const std::string& why) {
-        if (error.empty()) error = (at.empty() ? "/" : at) + ": " + why;
-        return false;
-    }
-
-    bool text(const json& obj, const char* key, const std::string& at, std::string& out, bool required) {
-        auto it = obj.find(key);
-        if (it == obj.end() || it->is_null()) return required ? fail(at + "/" + key, "missing") : true;
-        if (!it->is_string()) return fail(at + "/" + key, std::string("expected a string, got ") + it->type_name());
-        out = it->get<std::string>();
-        return true;
-    }
-
-    bool flag(const json& obj, const char* key, const std::string& at, bool& out) {
-        auto it = obj.find(key);
-        if (it == obj.end() || it->is_null()) return true;
-        if (!it->is_boolean()) return fail(at + "/" + key, std::string("expected true or false, got ") + it->type_name());
-        out = it->get<bool>();
-        return true;
-    }
-
-    const json* list(const json& obj, const char* key, const std::string& at, bool& ok) {
-        auto it = obj.find(key);
-        if (it == obj.end() || it->is_null()) return nullptr;
-        if (!it->is_array()) {
-            ok = fail(at + "/" + key, std::string("expected an array, got ") + it->type_name());
-            return nullptr;
-        }
-        return &*it;
-    }
-
-    bool object(const json& j, const std::string& at) {
-        return j.is_object() || fail(at, std::string("expected an object, got ") + j.type_name());
-    }
-
     bool action(const json& j, const std::string& at, InputActionMap& map) {
         if (!object(j, at)) return false;
         std::string name, id, type = "Value";
@@ -105,11 +68,11 @@ public:
         if (asset.FindActionMap(name)) return fail(at + "/name", "a second map \"" + name + "\"");
         InputActionMap& m = asset.addMap(name, id);
         bool ok = true;
-        if (const json* actions = list(j, "actions", at, ok))
+        if (const json* actions = array(j, "actions", at, ok))
             for (std::size_t i = 0; i < actions->size(); ++i)
                 if (!action((*actions)[i], at + "/actions/" + std::to_string(i), m)) return false;
         if (!ok) return false;
-        if (const json* bindings = list(j, "bindings", at, ok))
+        if (const json* bindings = array(j, "bindings", at, ok))
             for (std::size_t i = 0; i < bindings->size(); ++i)
                 if (!binding((*bindings)[i], at + "/bindings/" + std::to_string(i), m)) return false;
         return ok;
@@ -122,7 +85,7 @@ public:
         if (s.name.empty()) return fail(at + "/name", "empty");
         if (s.bindingGroup.empty()) s.bindingGroup = s.name;
         bool ok = true;
-        if (const json* devices = list(j, "devices", at, ok)) {
+        if (const json* devices = array(j, "devices", at, ok)) {
             for (std::size_t i = 0; i < devices->size(); ++i) {
                 const std::string dat = at + "/devices/" + std::to_string(i);
                 const json& d = (*devices)[i];
@@ -143,11 +106,11 @@ public:
         if (!object(j, "")) return false;
         if (!text(j, "name", "", out.name, false)) return false;
         bool ok = true;
-        if (const json* maps = list(j, "maps", "", ok))
+        if (const json* maps = array(j, "maps", "", ok))
             for (std::size_t i = 0; i < maps->size(); ++i)
                 if (!map((*maps)[i], "/maps/" + std::to_string(i), out)) return false;
         if (!ok) return false;
-        if (const json* schemes = list(j, "controlSchemes", "", ok))
+        if (const json* schemes = array(j, "controlSchemes", "", ok))
             for (std::size_t i = 0; i < schemes->size(); ++i)
                 if (!scheme((*schemes)[i], "/controlSchemes/" + std::to_string(i), out)) return false;
         return ok;
