@@ -8,7 +8,13 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/Rigidbody2D.h"
 
+#include <cmath>
+
 namespace hopspire {
+
+namespace {
+constexpr float kSettleSlack = 0.01f;
+}
 
 void AutoSave::awake() {
     _controller = object().getComponent<PlayerController>();
@@ -29,9 +35,11 @@ void AutoSave::update(float) {
     }
     if (!_moved) return;
     // The controller records the resting place during its step; until it has, the record
-    // would still hold where the frog took off.
-    SaveData& record = Game::dataMgr->SaveData();
-    if (record.frogPos != transform().position()) return;
+    // would still hold where the frog took off. (A resting body still settles by a few
+    // hundred-thousandths, so the record trails it by that much.)
+    const engine::Vec3 recorded = Game::dataMgr->SaveData().frogPos;
+    const engine::Vec3 here = transform().position();
+    if (std::fabs(recorded.x - here.x) > kSettleSlack || std::fabs(recorded.y - here.y) > kSettleSlack) return;
     const float now = engine().time();
     if (_savedOnce && now - _lastSave < minInterval) return;
 
