@@ -23,7 +23,17 @@ void AdService::loadRewardAd(const std::shared_ptr<AdsData>& offer) {
         return;
     }
 #endif
-    engine::Log::info("ad offer not handed on: no ad wrapper in this build");
+    if (!offer) {
+        engine::Log::error("AdService: an ad offer was accepted without its record; nothing is granted");
+        return;
+    }
+    // A waived offer needs no video, so it must not depend on an ad network being there:
+    // otherwise an ad-free save point could never be activated.
+    if (offer->ignoreAds) {
+        if (auto done = offer->endCallback) done(); // a copy: the grant may make a new offer
+        return;
+    }
+    engine::Log::info("AdService: no ad service runs; the offer's video is not shown and nothing is granted");
 }
 
 void AdService::preloadRewardedVideo() {

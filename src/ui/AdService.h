@@ -6,11 +6,11 @@ namespace hopspire {
 
 class AdsData;
 
-// Where the layers reach the rewarded-video wrapper (the SDK manager's CsjHelper). Each call
-// does nothing while the wrapper is absent (off the Android channel). A test or tool may
-// take the calls over through the hooks.
+// Where the layers reach the rewarded-video wrapper (the SDK manager's CsjHelper). A test or
+// tool may take the calls over through the hooks.
 struct AdService {
-    // Grants the offer at once when it is waived, else plays a video for it.
+    // Grants the offer at once when it is waived, else plays a video for it. Without the
+    // wrapper a waived offer is still granted at once; any other grants nothing.
     static void loadRewardAd(const std::shared_ptr<AdsData>& offer);
     static void preloadRewardedVideo();
 
