@@ -1,6 +1,8 @@
-# Crash safety: the headless game saves on every pause of a save-heavy script and is killed
-# with SIGKILL at random moments. After each kill the database must open, pass its integrity
-# check, and hold a record that parses and is exactly the one committed before the run.
+# Crash safety: the headless game climbs the demonstration tower (saving at every landing, and
+# at a pause every few frames) and is killed with SIGKILL at random moments. After each kill
+# the database must open, pass its integrity check, and hold exactly the newest record the run
+# committed (or none, if it had committed nothing yet), which must also be one of the records a
+# run that is not killed commits.
 # KILLS sets the number of kills mid-run (default 30; scripts/killtest runs 300 or more).
 source "$(dirname "$0")/lib.bash"
 KILLS=${KILLS:-30}
@@ -9,42 +11,64 @@ cd "$WORK"
 export XDG_DATA_HOME=$WORK/xdg
 DATA=$XDG_DATA_HOME/hopspire
 DB=$DATA/save.db
-FRAMES=3000
-# A pause (which saves) and a resume every four frames.
-for ((f = 40; f < FRAMES; f += 4)); do
-  printf '{"frame": %d, "app": "pause"}\n{"frame": %d, "app": "resume"}\n' $f $((f + 2))
-done > heavy.jsonl
-args=(--headless --frames $FRAMES --input heavy.jsonl --data-dir "$DATA")
+FRAMES=2200
+# The demo climb, with a pause (which saves) and a resume every eight frames besides.
+{
+  cat "$SRC/tests/e2e/play_demo.jsonl"
+  for ((f = 40; f < FRAMES; f += 8)); do
+    printf '{"frame": %d, "app": "pause"}\n{"frame": %d, "app": "resume"}\n' $f $((f + 2))
+  done
+} > climb.jsonl
+args=(--headless --frames $FRAMES --input climb.jsonl --data-dir "$DATA" --channel none)
 play() { "$HOPSPIRE" "${args[@]}" "$@"; }
 now_ms() { date +%s%3N; }
+q() { sqlite3 "$DB" "$@"; }
 
-# A full run first: it must save, and it says how long a run lasts.
+# A first run creates the database; then every committed record is also appended to a
+# history table, in the same transaction, so a check can tell which record was the newest.
+play --log first.log 2>/dev/null || fail "the first run exited $?"
+q "CREATE TABLE history(n INTEGER PRIMARY KEY, value TEXT NOT NULL);
+   CREATE TRIGGER keep_insert AFTER INSERT ON records WHEN new.key = 'SaveData'
+     BEGIN INSERT INTO history(value) VALUES(new.value); END;
+   CREATE TRIGGER keep_update AFTER UPDATE ON records WHEN new.key = 'SaveData'
+     BEGIN INSERT INTO history(value) VALUES(new.value); END;" || fail "cannot add the history table"
+fresh() { q "DELETE FROM records; DELETE FROM history;" || fail "cannot clear the record"; }
+
+# The reference: a climb from a fresh record, not killed. It says how long a run lasts and
+# which records a run commits.
+fresh
 start=$(now_ms)
-play --log first.log 2>/dev/null || fail "the unkilled run exited $?"
+play --log reference.log --state reference.json 2>/dev/null || fail "the reference run exited $?"
 span=$(( $(now_ms) - start ))
 (( span > 0 )) || span=1
-saves=$(grep -c '写存档SaveData' first.log || true)
-(( saves > 100 )) || fail "the save-heavy run saved only $saves times"
-base=$(sqlite3 "$DB" "SELECT value FROM records WHERE key = 'SaveData'")
-[[ $base == *'"_jumpTimes":0'* ]] || fail "unexpected first record: $base"
+landing=$(python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['save']['_jumpTimes'])" reference.json)
+(( landing >= 11 )) || fail "the reference climb made only $landing jumps"
+q "SELECT value FROM history" > reference.txt
+saves=$(wc -l < reference.txt)
+(( saves > 100 )) || fail "the reference run committed only $saves records"
+# Landing saves change the record between pauses: it must not be the same record throughout.
+(( $(sort -u reference.txt | wc -l) > landing )) || fail "the records do not follow the climb"
 
 killed=0 finished=0 failures=0
-check() { # $1: the record committed before the run
-  local integrity value
-  integrity=$(sqlite3 "$DB" "PRAGMA integrity_check" 2>&1) || { echo "kill $i: database does not open: $integrity"; return 1; }
+check() {
+  local integrity value newest
+  integrity=$(q "PRAGMA integrity_check" 2>&1) || { echo "kill $i: database does not open: $integrity"; return 1; }
   [[ $integrity == ok ]] || { echo "kill $i: integrity: $integrity"; return 1; }
-  value=$(sqlite3 "$DB" "SELECT value FROM records WHERE key = 'SaveData'") || return 1
-  jq -e . >/dev/null 2>&1 <<<"$value" || { echo "kill $i: record is not JSON: $value"; return 1; }
-  [[ $value == "$1" ]] || { echo "kill $i: record differs from the committed one: $value"; return 1; }
+  value=$(q "SELECT value FROM records WHERE key = 'SaveData'") || return 1
+  newest=$(q "SELECT value FROM history ORDER BY n DESC LIMIT 1") || return 1
+  [[ $value == "$newest" ]] || { echo "kill $i: the record is not the newest committed one: $value"; return 1; }
+  if [[ -n $value ]]; then
+    jq -e . >/dev/null 2>&1 <<<"$value" || { echo "kill $i: record is not JSON: $value"; return 1; }
+    grep -qxF -- "$value" reference.txt || { echo "kill $i: a record no clean run commits: $value"; return 1; }
+  fi
   if compgen -G "$DATA/*corrupt*" >/dev/null; then echo "kill $i: a file was kept aside"; return 1; fi
-  sqlite3 "$DB" "SELECT key FROM records" | grep -q corrupt && { echo "kill $i: a record was kept aside"; return 1; }
+  q "SELECT key FROM records" | grep -q corrupt && { echo "kill $i: a record was kept aside"; return 1; }
   return 0
 }
 # Runs until KILLS of them were killed mid-run (one that finishes first does not count).
 for ((i = 1; killed < KILLS && i <= 2 * KILLS; i++)); do
-  # Each run starts from a record of its own, so a kill cannot pass on a leftover.
-  record=${base/'"_jumpTimes":0'/"\"_jumpTimes\":$i"}
-  sqlite3 "$DB" "UPDATE records SET value = '${record//\'/\'\'}' WHERE key = 'SaveData'" || fail "cannot seed run $i"
+  # Each run climbs from a fresh record, so a kill cannot pass on a leftover.
+  fresh
   # Started directly (not through a function) so $! is the game itself.
   "$HOPSPIRE" "${args[@]}" 2>/dev/null &
   pid=$!
@@ -55,13 +79,14 @@ for ((i = 1; killed < KILLS && i <= 2 * KILLS; i++)); do
   if (( status == 137 )); then ((++killed)); elif (( status == 0 )); then ((++finished)); else
     echo "run $i exited $status"; ((++failures)); continue
   fi
-  check "$record" || ((++failures))
+  check || ((++failures))
 done
 
 # After all that the game still starts normally from the last record and reads it back.
 play --log last.log 2>/dev/null || fail "the last run exited $?"
 grep -q '读存档SaveData' last.log || fail "the last run did not read the record"
 if grep -E 'cannot be read back|kept it aside|not a readable database' last.log; then fail "the last run found damage"; fi
-echo "kill_loop: $((i - 1)) runs, $killed killed mid-run, $finished finished first, $failures failures"
+echo "kill_loop: $((i - 1)) runs, $killed killed mid-run, $finished finished first, $failures failures;" \
+     "$saves records per climb"
 (( failures == 0 )) || fail "$failures runs left a bad database"
 (( killed >= KILLS )) || fail "only $killed runs of $((i - 1)) were killed mid-run"

@@ -1,0 +1,5 @@
+# A short soak: a few minutes of game time of random touches across the screen; the game ends
+# cleanly, memory stays level after warm-up, the unit pool bounded, no error line. The long run
+# (one million physics steps) is scripts/soak.
+source "$(dirname "$0")/lib.bash"
+bash "$SRC/scripts/soak" --frames 24000 --seed 7 --bin "$HOPSPIRE" --out "$WORK/soak" || fail "soak failed"
