@@ -241,6 +241,9 @@ void PlayerController::EndJump(const engine::CallbackContext&) {
     if (engine::Rigidbody2D* rb = _rb.get()) {
         const engine::Vec2 up = transform().up().xy();
         rb->AddForce((up + _jumpDirection) * _jumpForce, engine::ForceMode2D::Impulse);
+        // Airborne from this moment: more presses and releases before the next physics step
+        // (a burst of touches in one frame) must not stack further impulses or effects.
+        _isJumping = true;
     }
     _jumpForce = kStartForce;
     SendFirstJumpEvt();

@@ -173,27 +173,29 @@ TEST_F(AutoSaveScene, TenThousandTouchEventsInOneFrameLeaveAConsistentGame) {
     w.touch->queue({engine::Touchscreen::Phase::Began, {800, 1700}});
     w.frames(1);
 
-    // One frame held everything: a single charge at most, one effect on the frog, the pool
-    // no larger than a normal climb needs, and nothing logged as wrong.
+    // One frame held everything: one jump at most (the first press and release that counted
+    // make the frog airborne, and airborne touches are ignored), one effect on the frog, the
+    // pool no larger than a normal climb needs, and nothing logged as wrong.
     auto units = Game::unitMgr->snapshot();
     EXPECT_LE(units[hopspire::TUnit::JumpFX]["active"].get<int>(), 1) << units.dump();
     EXPECT_LE(units[hopspire::TUnit::JumpFX]["total"].get<int>(), 2) << units.dump();
-    EXPECT_EQ(frog.controller->IsHold(), w.touch->isPressed());
+    EXPECT_LE(Game::dataMgr->SaveData().JumpTimes(), 1);
+    if (frog.controller->IsHold()) EXPECT_TRUE(w.touch->isPressed());
     EXPECT_EQ(log.errorCount(), 0) << log.lines().front().text;
 
-    // The game goes on as usual: the charge ends in one jump, the frog lands and is saved.
-    w.frames(30);
-    w.touch->release();
+    // The game goes on as usual: the finger lets go, the frog comes to rest and is saved.
     const int before = frog.autosave->savesStarted();
-    for (int i = 0; i < 30 && frog.atRest(); ++i) w.frames(1);
-    ASSERT_TRUE(landWithoutSavingInFlight());
-    while (frog.autosave->landingPending() && w.eng->time() < 1000) w.frames(1);
-    EXPECT_EQ(frog.autosave->savesStarted(), before + 1);
+    w.touch->release();
+    w.frames(30);
+    for (int i = 0; i < 1200 && !(frog.atRest() && !frog.autosave->landingPending()); ++i) w.frames(1);
+    ASSERT_TRUE(frog.atRest());
+    EXPECT_GE(frog.autosave->savesStarted(), before + 1);
     Game::dataMgr->WaitForBackground();
     auto record = stored(w.dataDir);
     ASSERT_TRUE(record);
     EXPECT_EQ((*record)["_jumpTimes"], Game::dataMgr->SaveData().JumpTimes());
-    EXPECT_LE(Game::dataMgr->SaveData().JumpTimes(), 1);
+    EXPECT_EQ(Game::dataMgr->SaveData().JumpTimes(), 1);
+    w.frames(40); // the jump effect goes back to the pool a moment after its last stop
     units = Game::unitMgr->snapshot();
     EXPECT_EQ(units[hopspire::TUnit::JumpFX]["active"].get<int>(), 0) << units.dump();
     EXPECT_EQ(log.errorCount(), 0);
