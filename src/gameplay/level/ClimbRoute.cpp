@@ -1,0 +1,94 @@
+#include "gameplay/level/ClimbRoute.h"
+
+#include "gameplay/level/LevelReport.h"
+
+#include <cmath>
+#include <limits>
+
+namespace hopspire::level {
+
+const RoutePlace* ClimbRoute::lookup(const std::string& support, float localX, engine::Vec3 position) const {
+    const PlaceKey key = keyOf(support, localX, slotWidth);
+    const RoutePlace* sameLedge = nullptr;
+    float ledgeGap = std::numeric_limits<float>::max();
+    const RoutePlace* anywhere = nullptr;
+    float gap = std::numeric_limits<float>::max();
+    for (const RoutePlace& p : places) {
+        if (p.support == key.support) {
+            if (p.slot == key.slot) return &p;
+            if (float g = std::fabs(p.localX - localX); g < ledgeGap) {
+                ledgeGap = g;
+                sameLedge = &p;
+            }
+        }
+        const float g = std::fabs(p.position.x - position.x) + std::fabs(p.position.y - position.y);
+        if (g < gap) {
+            gap = g;
+            anywhere = &p;
+        }
+    }
+    return sameLedge ? sameLedge : anywhere;
+}
+
+namespace {
+
+const MoverPhase* moverAt(const RestState& s, const std::string& support) {
+    for (const MoverPhase& m : s.movers)
+        if (m.path == support) return &m;
+    return nullptr;
+}
+
+bool onCrumbling(const RestState& s, const std::string& support) {
+    for (const CrumbleState& c : s.crumbles)
+        if (support.compare(0, c.path.size(), c.path) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+ClimbRoute makeRoute(const CheckResult& r, const CheckOptions& options, const std::string& tower) {
+    ClimbRoute route;
+    route.tower = tower;
+    route.slotWidth = options.slotWidth;
+    route.fromStart = r.route;
+    for (const Place& p : r.places) {
+        if (!p.next) continue;
+        RoutePlace rp;
+        rp.support = p.key.support;
+        rp.slot = p.key.slot;
+        rp.localX = p.localX;
+        rp.position = p.at.frog;
+        rp.next = *p.next;
+        rp.toGoal = p.toGoal;
+        std::string target;
+        for (const Edge& e : p.edges)
+            if (e.jump == *p.next && e.to >= 0) {
+                target = r.places[static_cast<std::size_t>(e.to)].key.support;
+                rp.nextSupport = target;
+                rp.nextSlot = r.places[static_cast<std::size_t>(e.to)].key.slot;
+            }
+        // Waiting on a crumbling ledge would drop the frog; there the jump goes at once.
+        if (!onCrumbling(p.at, p.key.support)) {
+            const MoverPhase* m = moverAt(p.at, p.key.support);
+            if (!m && !target.empty()) m = moverAt(p.at, target);
+            if (m) rp.sync = *m;
+        }
+        route.places.push_back(std::move(rp));
+    }
+    return route;
+}
+
+std::optional<ClimbRoute> planClimb(const std::filesystem::path& assets, const std::string& towerAddress,
+                                    std::string& error) {
+    auto world = LevelWorld::fromCatalog(assets, towerAddress, error);
+    if (!world) return std::nullopt;
+    CheckOptions options;
+    CheckResult result = checkLevel(*world, kFrogStart, options);
+    if (!result.goalReachable) {
+        error = "the tower \"" + towerAddress + "\" cannot be climbed:\n" + describe(result);
+        return std::nullopt;
+    }
+    return makeRoute(result, options, world->towerName());
+}
+
+} // namespace hopspire::level

@@ -1,0 +1,48 @@
+#pragma once
+#include "gameplay/level/LevelCheck.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hopspire::level {
+
+// What the climber does from each resting place the checker found: the first jump of a
+// shortest way to the goal from there.
+struct RoutePlace {
+    // Paths from the tower's root object (its name first).
+    std::string support;
+    int slot = 0;
+    float localX = 0;
+    engine::Vec3 position{};
+    Jump next;
+    int toGoal = 0;
+    // Where `next` comes to rest in the simulation; empty when it reaches the goal.
+    std::string nextSupport;
+    int nextSlot = 0;
+    // Jumps from or onto a moving ledge are timed: press when that ledge is where it was
+    // when the jump was simulated (x and heading).
+    std::optional<MoverPhase> sync;
+};
+
+struct ClimbRoute {
+    std::string tower;
+    float slotWidth = 1;
+    std::vector<RoutePlace> places;
+    // The shortest route from the start, for reports.
+    std::vector<Jump> fromStart;
+
+    // The place for a frog resting on `support` at `localX`: the same slot, else the nearest
+    // slot of that ledge, else the nearest place of the tower to `position`.
+    const RoutePlace* lookup(const std::string& support, float localX, engine::Vec3 position) const;
+};
+
+ClimbRoute makeRoute(const CheckResult& r, const CheckOptions& options, const std::string& tower);
+
+// Checks the catalog's tower and returns the route; none (with `error`) when the tower
+// cannot be climbed. Runs an engine of its own: call it before the game's engine exists.
+std::optional<ClimbRoute> planClimb(const std::filesystem::path& assets, const std::string& towerAddress,
+                                    std::string& error);
+
+} // namespace hopspire::level

@@ -1,0 +1,194 @@
+#include "gameplay/level/LevelCheck.h"
+
+#include "gameplay/PlayerController.h"
+
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <map>
+
+namespace hopspire::level {
+
+PlaceKey keyOf(const std::string& support, float localX, float slotWidth) {
+    return {support, static_cast<int>(std::floor(localX / slotWidth))};
+}
+
+int CheckResult::find(const PlaceKey& key) const {
+    for (std::size_t i = 0; i < places.size(); ++i)
+        if (places[i].key == key) return static_cast<int>(i);
+    return -1;
+}
+
+int CheckResult::nearest(const std::string& support, float localX, float slotWidth) const {
+    if (int exact = find(keyOf(support, localX, slotWidth)); exact >= 0) return exact;
+    int best = -1;
+    float bestGap = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (places[i].key.support != support) continue;
+        float gap = std::fabs(places[i].localX - localX);
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+namespace {
+
+std::vector<Jump> jumpsToTry(float chargeStep) {
+    const int stride = std::max(1, static_cast<int>(std::lround(chargeStep / PlayerController::kForceStep)));
+    const int maxHold = static_cast<int>(
+        std::lround((PlayerController::kMaxForce - PlayerController::kStartForce) / PlayerController::kForceStep));
+    std::vector<Jump> out;
+    for (bool right : {false, true})
+        for (int hold = 0; hold <= maxHold; hold += stride) out.push_back({right, hold});
+    return out;
+}
+
+// Jumps to the goal from here along an edge: 1 straight in, else one more than its target.
+int viaEdge(const std::vector<Place>& places, const Edge& e) {
+    if (e.to < 0) return 1;
+    int t = places[static_cast<std::size_t>(e.to)].toGoal;
+    return t < 0 ? -1 : t + 1;
+}
+
+// Of the edges that start a shortest route, the one whose neighbouring charges land in the
+// same place too: a landing a little off then still ends where the route expects it.
+std::optional<Jump> pickNext(const std::vector<Place>& places, const Place& p) {
+    const auto& edges = p.edges;
+    int bestIdx = -1, bestMargin = -1;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        if (viaEdge(places, edges[i]) != p.toGoal) continue;
+        int margin = 0;
+        for (int dir : {-1, 1}) {
+            for (int k = static_cast<int>(i) + dir; k >= 0 && k < static_cast<int>(edges.size()); k += dir) {
+                const Edge& n = edges[static_cast<std::size_t>(k)];
+                if (n.jump.right != edges[i].jump.right || n.to != edges[i].to) break;
+                ++margin;
+            }
+        }
+        if (margin > bestMargin) {
+            bestMargin = margin;
+            bestIdx = static_cast<int>(i);
+        }
+    }
+    if (bestIdx < 0) return std::nullopt;
+    return edges[static_cast<std::size_t>(bestIdx)].jump;
+}
+
+} // namespace
+
+CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions& options) {
+    CheckResult r;
+    const int simsBefore = world.simulations();
+    Landing first = world.settle(start);
+    if (first.kind != Landing::Kind::Rest) {
+        r.simulations = world.simulations() - simsBefore;
+        return r;
+    }
+    auto addPlace = [&](const Landing& l) {
+        PlaceKey key = keyOf(l.support, l.localX, options.slotWidth);
+        if (int known = r.find(key); known >= 0) return known;
+        Place p;
+        p.key = key;
+        p.at = l.at;
+        p.localX = l.localX;
+        r.places.push_back(std::move(p));
+        return static_cast<int>(r.places.size()) - 1;
+    };
+    r.start = addPlace(first);
+    r.places[0].fromStart = 0;
+
+    const std::vector<Jump> jumps = jumpsToTry(options.chargeStep);
+    std::deque<int> queue{r.start};
+    while (!queue.empty()) {
+        const int at = queue.front();
+        queue.pop_front();
+        for (const Jump& j : jumps) {
+            const RestState from = r.places[static_cast<std::size_t>(at)].at;
+            Landing l = world.jump(from, j);
+            if (l.kind == Landing::Kind::Lost) continue;
+            int to = -1;
+            if (l.kind == Landing::Kind::Rest) {
+                if (static_cast<int>(r.places.size()) >= options.maxPlaces && r.find(keyOf(l.support, l.localX,
+                                                                                          options.slotWidth)) < 0) {
+                    r.finished = false;
+                    continue;
+                }
+                to = addPlace(l);
+                Place& target = r.places[static_cast<std::size_t>(to)];
+                if (target.fromStart < 0) {
+                    target.fromStart = r.places[static_cast<std::size_t>(at)].fromStart + 1;
+                    queue.push_back(to);
+                }
+            }
+            r.places[static_cast<std::size_t>(at)].edges.push_back({j, to});
+        }
+    }
+
+    // Distances to the goal: relax until nothing changes (the graph is small).
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (Place& p : r.places) {
+            for (const Edge& e : p.edges) {
+                int d = viaEdge(r.places, e);
+                if (d > 0 && (p.toGoal < 0 || d < p.toGoal)) {
+                    p.toGoal = d;
+                    changed = true;
+                }
+            }
+        }
+    }
+    for (std::size_t i = 0; i < r.places.size(); ++i) {
+        Place& p = r.places[i];
+        if (p.toGoal < 0) r.traps.push_back(static_cast<int>(i));
+        else p.next = pickNext(r.places, p);
+    }
+    const Place& s = r.places[static_cast<std::size_t>(r.start)];
+    r.goalReachable = s.toGoal > 0;
+    if (r.goalReachable) {
+        // The route itself is chained from real landings, not from the place found first in a
+        // slot: where a jump comes down off the plan, every charge is tried from the exact spot.
+        auto score = [&](const Landing& l) {
+            if (l.kind == Landing::Kind::Goal) return 0;
+            if (l.kind != Landing::Kind::Rest) return std::numeric_limits<int>::max();
+            int p = r.find(keyOf(l.support, l.localX, options.slotWidth));
+            return p < 0 || r.places[static_cast<std::size_t>(p)].toGoal < 0
+                       ? std::numeric_limits<int>::max()
+                       : r.places[static_cast<std::size_t>(p)].toGoal;
+        };
+        Landing cur = first;
+        const int limit = 3 * s.toGoal + 10;
+        while (static_cast<int>(r.route.size()) < limit) {
+            int here = r.nearest(cur.support, cur.localX, options.slotWidth);
+            if (here < 0 || !r.places[static_cast<std::size_t>(here)].next) break;
+            Jump j = *r.places[static_cast<std::size_t>(here)].next;
+            Landing l = world.jump(cur.at, j);
+            const int want = r.places[static_cast<std::size_t>(here)].toGoal - 1;
+            if (score(l) > want) {
+                for (const Jump& alt : jumps) {
+                    Landing m = world.jump(cur.at, alt);
+                    if (score(m) < score(l)) {
+                        l = m;
+                        j = alt;
+                    }
+                }
+            }
+            r.route.push_back(j);
+            r.routeStarts.push_back(cur.at);
+            if (l.kind == Landing::Kind::Goal) {
+                r.routeComplete = true;
+                break;
+            }
+            if (l.kind != Landing::Kind::Rest) break;
+            r.routePlaces.push_back(r.find(keyOf(l.support, l.localX, options.slotWidth)));
+            r.routeLandings.push_back(keyOf(l.support, l.localX, options.slotWidth));
+            cur = l;
+        }
+    }
+    r.simulations = world.simulations() - simsBefore;
+    return r;
+}
+
+} // namespace hopspire::level

@@ -1,0 +1,21 @@
+#pragma once
+#include "gameplay/level/LevelCheck.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+
+namespace hopspire::level {
+
+// Where a fresh save record sets the frog down.
+inline constexpr engine::Vec3 kFrogStart{0, 0, 0};
+
+// The goal is reachable and no place reachable from the start is a trap.
+bool passes(const CheckResult& r);
+// The figures and the route as lines of text.
+std::string describe(const CheckResult& r);
+nlohmann::json toJson(const CheckResult& r, const CheckOptions& options);
+// The tower's boxes, every resting place (red: a trap) and the route, as a PNG.
+bool drawPng(const LevelWorld& world, const CheckResult& r, const std::string& file, std::string& error);
+
+} // namespace hopspire::level

@@ -1,0 +1,113 @@
+#pragma once
+#include "platform/core/Vec.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class AssetCatalog;
+class TemplateAsset;
+} // namespace engine
+
+namespace hopspire::level {
+
+// Where a moving ledge is and where it is heading at one moment.
+struct MoverPhase {
+    std::string path;
+    engine::Vec3 position{};
+    float dir = 1;
+    engine::Vec3 target{};
+};
+
+// How far a crumbling ledge has got at one moment.
+struct CrumbleState {
+    std::string path;
+    float delayCounter = 0;
+    bool destructing = false;
+    float disapearCounter = 0;
+};
+
+// The frog standing still somewhere on the tower, with the moving parts as they are then.
+struct RestState {
+    engine::Vec3 frog{};
+    // Physics steps since the tower was built.
+    int step = 0;
+    std::vector<MoverPhase> movers;
+    std::vector<CrumbleState> crumbles;
+};
+
+// One charge-jump as a finger makes it: the side of the screen and how many physics steps
+// the press lasts (each adds 0.5 to the charge of 5).
+struct Jump {
+    bool right = true;
+    int holdSteps = 0;
+    float charge() const;
+    bool operator==(const Jump&) const = default;
+};
+
+struct Landing {
+    enum class Kind { Rest, Goal, Lost };
+    Kind kind = Kind::Lost;
+    RestState at;
+    // The object of the solid collider under the frog, and the frog's x relative to it.
+    std::string support;
+    float localX = 0;
+};
+
+// A tower built from the level pieces, run headless with the game's own components and
+// physics: each jump is simulated on a tower built afresh and set up as it was at that moment.
+// It keeps an engine of its own, and the engine is one per process: destroy the world before
+// the game's engine is made.
+class LevelWorld {
+public:
+    // Frames of the simulation: one physics step each.
+    static constexpr int kRestSteps = 5;
+    static constexpr int kMaxFlightSteps = 1500;
+    // The touch points of a left and a right press (1080 x 2400 screen).
+    static constexpr engine::Vec2 kLeftTouch{280, 1700};
+    static constexpr engine::Vec2 kRightTouch{800, 1700};
+
+    // `tower` is a template tree like the play scene's; its root's own components are not
+    // built (the scene behaviour needs the whole game). Null with `error` set on failure.
+    static std::unique_ptr<LevelWorld> create(const std::filesystem::path& assets, const nlohmann::json& tower,
+                                              std::string& error);
+    // The tower of a catalog template (the play scene: "GameScene").
+    static std::unique_ptr<LevelWorld> fromCatalog(const std::filesystem::path& assets, const std::string& address,
+                                                   std::string& error);
+    ~LevelWorld();
+
+    // The frog set down at `frog` and left to settle.
+    Landing settle(engine::Vec3 frog);
+    Landing jump(const RestState& from, Jump jump);
+    int simulations() const { return simulations_; }
+    // The name of the tower's root object: the first name of every path in its landings.
+    const std::string& towerName() const { return towerName_; }
+
+    // What the tower is made of, for drawing: solid boxes and goal areas (min x, min y, max x, max y).
+    struct Box {
+        engine::Vec2 min, max;
+        bool goal = false;
+        bool moving = false;
+    };
+    const std::vector<Box>& boxes() const { return boxes_; }
+
+private:
+    LevelWorld() = default;
+    struct Runner;
+    struct Sim;
+    Landing run(const RestState& from, const Jump* jump);
+
+    std::filesystem::path assets_;
+    std::unique_ptr<engine::AssetCatalog> catalog_;
+    std::shared_ptr<engine::TemplateAsset> tower_;
+    std::unique_ptr<Runner> runner_;
+    std::vector<Box> boxes_;
+    int simulations_ = 0;
+    std::string towerName_;
+};
+
+} // namespace hopspire::level

@@ -1,0 +1,68 @@
+// levelcheck: tries every charge to both sides from every resting place of a tower, proves
+// the goal can be reached from the start and from every place the start leads to, and prints
+// the shortest route. Exit code 0 when the tower passes, 1 when it does not, 2 on bad input.
+#include "gameplay/level/LevelCheck.h"
+#include "gameplay/level/LevelReport.h"
+#include "gameplay/level/LevelWorld.h"
+#include "platform/core/Log.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    CLI::App app{"Proves a tower can be climbed with the game's own jump physics"};
+    std::string assets = HOPSPIRE_ASSETS_DIR;
+    std::string tower = "GameScene";
+    std::string towerFile, png, json;
+    float slot = 1.0f, chargeStep = 1.0f;
+    app.add_option("--assets", assets, "the assets folder");
+    app.add_option("--tower", tower, "the catalog template of the tower");
+    app.add_option("--tower-file", towerFile, "a tower template file instead of a catalog template");
+    app.add_option("--slot", slot, "width of a resting place in world units")->check(CLI::PositiveNumber);
+    app.add_option("--charge-step", chargeStep, "step between the charges tried (0.5 .. 31)")
+        ->check(CLI::Range(0.5f, 31.0f));
+    app.add_option("--png", png, "draw the tower, its resting places and the route");
+    app.add_option("--json", json, "write the places and the route as JSON");
+    CLI11_PARSE(app, argc, argv);
+
+    engine::Log::setConsole(false);
+    std::string error;
+    std::unique_ptr<hopspire::level::LevelWorld> world;
+    if (!towerFile.empty()) {
+        std::ifstream in(towerFile);
+        nlohmann::json t = nlohmann::json::parse(in, nullptr, false);
+        if (!in || t.is_discarded()) {
+            std::cerr << "levelcheck: " << towerFile << ": cannot be read as JSON\n";
+            return 2;
+        }
+        world = hopspire::level::LevelWorld::create(assets, t, error);
+    } else {
+        world = hopspire::level::LevelWorld::fromCatalog(assets, tower, error);
+    }
+    if (!world) {
+        std::cerr << "levelcheck: " << error << "\n";
+        return 2;
+    }
+    hopspire::level::CheckOptions options;
+    options.slotWidth = slot;
+    options.chargeStep = chargeStep;
+    auto result = hopspire::level::checkLevel(*world, hopspire::level::kFrogStart, options);
+    std::cout << hopspire::level::describe(result);
+    if (!json.empty()) {
+        std::ofstream out(json);
+        out << hopspire::level::toJson(result, options).dump(1) << "\n";
+        if (!out) {
+            std::cerr << "levelcheck: cannot write " << json << "\n";
+            return 2;
+        }
+    }
+    if (!png.empty() && !hopspire::level::drawPng(*world, result, png, error)) {
+        std::cerr << "levelcheck: " << error << "\n";
+        return 2;
+    }
+    return hopspire::level::passes(result) ? 0 : 1;
+}
