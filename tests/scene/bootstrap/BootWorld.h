@@ -1,4 +1,8 @@
 #pragma once
+#include "app/Wiring.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/Touchscreen.h"
+#include "platform/physics/Physics2D.h"
 #include "audio/AudioMgr.h"
 #include "core/DynamicGameData.h"
 #include "core/EventMgr.h"
@@ -58,11 +62,13 @@ struct BootWorld {
         loader = &eng->addSystem<engine::AssetLoader>(std::move(*catalog), true);
         engine::registerAudioAssets(*loader);
         eng->addSystem<engine::TweenSystem>();
+        // The play scene's frog and tower need the touch screen, input and physics.
+        auto& touch = eng->addSystem<engine::Touchscreen>();
+        eng->addSystem<engine::InputSystem>(touch);
+        eng->addSystem<engine::Physics2D>();
         engine::AudioSystem::create(*eng, true);
-        engine::registerRenderComponents(eng->registry());
-        engine::ui::registerUiComponents(eng->registry());
-        engine::registerAudioComponents(eng->registry());
-        hopspire::registerGameComponents(eng->registry());
+        // Every type the game's templates name, as the app registers them.
+        hopspire::app::registerComponents(eng->registry());
     }
 
     // Builds the root template; its Root starts (and builds the registry) in the next frame.

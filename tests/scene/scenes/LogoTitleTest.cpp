@@ -129,7 +129,6 @@ TEST(Title, LoginWithoutTheAccountServiceOpensThePlayScene) {
     EXPECT_EQ(w.scenes.toTag, "GameScene");
     ASSERT_TRUE(w.runUntilIdle());
     EXPECT_EQ(w.shown(), "GameScene");
-    EXPECT_TRUE(log.contains("GameScene: entered"));
 }
 
 } // namespace

@@ -1,4 +1,8 @@
 #pragma once
+#include "app/Wiring.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/Touchscreen.h"
+#include "platform/physics/Physics2D.h"
 #include "core/Game.h"
 #include "core/GameComponents.h"
 #include "core/Root.h"
@@ -80,8 +84,11 @@ struct SceneWorld {
         if (!catalog) ADD_FAILURE() << error;
         else loader = &eng->addSystem<engine::AssetLoader>(std::move(*catalog), true);
         eng->addSystem<engine::TweenSystem>();
-        engine::ui::registerUiComponents(eng->registry());
-        hopspire::registerGameComponents(eng->registry());
+        // The play scene's frog and tower need the touch screen, input and physics.
+        auto& touch = eng->addSystem<engine::Touchscreen>();
+        eng->addSystem<engine::InputSystem>(touch);
+        eng->addSystem<engine::Physics2D>();
+        hopspire::app::registerComponents(eng->registry());
         eng->registry().add<JournalScene>("JournalScene");
 
         rootObj = &eng->createObject("Root");
