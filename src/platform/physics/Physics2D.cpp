@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -105,10 +104,15 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
         std::vector<ContactPoint2D> points;
         Vec2 relVel;
     };
-    std::deque<Note> notes;
+    // Sent in order from `noteHead`; a queue that keeps its storage between steps.
+    std::vector<Note> notes;
+    std::size_t noteHead = 0;
     // Scratch lists of the step, kept to reuse their storage.
     std::vector<std::pair<Rigidbody2D*, b2Vec2>> moves;
     std::vector<std::pair<int, Rigidbody2D*>> moving;
+    ShapeParts shapeScratch;
+    std::vector<Component*> receivers;
+    bool receiversInUse = false;
     // World changes asked for while Box2D is inside a step.
     std::vector<std::function<void()>> deferred;
 
@@ -239,11 +243,24 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     }
 
     // --- delivery
-    static void tell(SceneObject* receiver, const std::function<void(Component&)>& hook) {
+    // The receivers are the components the object has when the callback starts: ones added by
+    // a hook wait for the next callback, ones destroyed by a hook still hear this one.
+    void tell(SceneObject* receiver, const std::function<void(Component&)>& hook) {
         if (!receiver || receiver->destroyRequested()) return;
-        for (Component* comp : receiver->getComponents<Component>()) {
-            if (!receiver->activeInHierarchy()) return;
+        std::vector<Component*> local;
+        const bool nested = receiversInUse;
+        std::vector<Component*>& list = nested ? local : receivers;
+        list.clear();
+        for (const auto& c : receiver->components())
+            if (!c->destroyRequested()) list.push_back(c.get());
+        receiversInUse = true;
+        for (Component* comp : list) {
+            if (!receiver->activeInHierarchy()) break;
             hook(*comp);
+        }
+        if (!nested) {
+            receivers.clear();
+            receiversInUse = false;
         }
     }
 
@@ -289,11 +306,12 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     void flush() {
         if (dispatching || stepping) return;
         dispatching = true;
-        while (!notes.empty()) {
-            Note n = std::move(notes.front());
-            notes.pop_front();
+        while (noteHead < notes.size()) {
+            Note n = std::move(notes[noteHead++]);
             deliver(n);
         }
+        notes.clear();
+        noteHead = 0;
         dispatching = false;
     }
 
@@ -773,7 +791,8 @@ void Physics2D::syncCollider(Collider2D& c) {
         c.builtBounciness_ = c.bounciness;
     }
     if (!moved && c.shapeKey() == c.builtKey_) return;
-    ShapeParts parts;
+    ShapeParts& parts = m.shapeScratch;
+    parts.clear();
     c.shapeParts(frameFor(c, c.body_), parts);
     bool same = parts.size() == c.built_.size();
     for (std::size_t i = 0; same && i < parts.size(); ++i) same = parts[i].nearlyEquals(c.built_[i]);
@@ -852,7 +871,14 @@ void Physics2D::physicsStep(Engine&, float dt) {
     moving.clear();
     for (Rigidbody2D* rb : m.bodies)
         if (rb->body_->GetType() != b2_staticBody) moving.push_back({depthOf(rb->object()), rb});
-    std::stable_sort(moving.begin(), moving.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    // Stable insertion sort: the list is short and nearly always in order already, and unlike
+    // std::stable_sort it needs no buffer.
+    for (std::size_t i = 1; i < moving.size(); ++i) {
+        auto item = moving[i];
+        std::size_t j = i;
+        for (; j > 0 && moving[j - 1].first > item.first; --j) moving[j] = moving[j - 1];
+        moving[j] = item;
+    }
     for (auto& [depth, rb] : moving) {
         b2Body* b = rb->body_;
         if (b->GetType() == b2_dynamicBody && b->IsAwake()) {
