@@ -44,6 +44,15 @@ bool onCrumbling(const RestState& s, const std::string& support) {
     return false;
 }
 
+std::optional<MoverPhase> syncFor(const RestState& at, const std::string& from, const std::string& to) {
+    // Waiting on a crumbling ledge would drop the frog; there the jump goes at once.
+    if (onCrumbling(at, from)) return std::nullopt;
+    const MoverPhase* m = moverAt(at, from);
+    if (!m && !to.empty()) m = moverAt(at, to);
+    if (!m) return std::nullopt;
+    return *m;
+}
+
 } // namespace
 
 ClimbRoute makeRoute(const CheckResult& r, const CheckOptions& options, const std::string& tower) {
@@ -51,6 +60,15 @@ ClimbRoute makeRoute(const CheckResult& r, const CheckOptions& options, const st
     route.tower = tower;
     route.slotWidth = options.slotWidth;
     route.fromStart = r.route;
+    if (r.start >= 0) route.startKey = r.places[static_cast<std::size_t>(r.start)].key;
+    for (std::size_t i = 0; i < r.route.size() && i < r.routeStarts.size(); ++i) {
+        ClimbRoute::Step st;
+        st.jump = r.route[i];
+        if (i < r.routeLandings.size()) st.lands = r.routeLandings[i];
+        const std::string from = i == 0 ? route.startKey.support : r.routeLandings[i - 1].support;
+        st.sync = syncFor(r.routeStarts[i], from, st.lands ? st.lands->support : std::string());
+        route.steps.push_back(std::move(st));
+    }
     for (const Place& p : r.places) {
         if (!p.next) continue;
         RoutePlace rp;
@@ -67,11 +85,12 @@ ClimbRoute makeRoute(const CheckResult& r, const CheckOptions& options, const st
                 rp.nextSupport = target;
                 rp.nextSlot = r.places[static_cast<std::size_t>(e.to)].key.slot;
             }
-        // Waiting on a crumbling ledge would drop the frog; there the jump goes at once.
-        if (!onCrumbling(p.at, p.key.support)) {
-            const MoverPhase* m = moverAt(p.at, p.key.support);
-            if (!m && !target.empty()) m = moverAt(p.at, target);
-            if (m) rp.sync = *m;
+        rp.sync = syncFor(p.at, p.key.support, target);
+        rp.ways.push_back({rp.next, rp.sync});
+        for (const Edge& e : p.ways) {
+            if (e.jump == rp.next) continue;
+            const std::string to = e.to >= 0 ? r.places[static_cast<std::size_t>(e.to)].key.support : std::string();
+            rp.ways.push_back({e.jump, syncFor(p.at, p.key.support, to)});
         }
         route.places.push_back(std::move(rp));
     }

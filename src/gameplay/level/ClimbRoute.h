@@ -21,6 +21,13 @@ struct RoutePlace {
     // Where `next` comes to rest in the simulation; empty when it reaches the goal.
     std::string nextSupport;
     int nextSlot = 0;
+    // Other ways on, best first, each with its timing: tried in turn when the frog comes back
+    // to this place, so a landing that keeps going wrong does not repeat for ever.
+    struct Way {
+        Jump jump;
+        std::optional<MoverPhase> sync;
+    };
+    std::vector<Way> ways;
     // Jumps from or onto a moving ledge are timed: press when that ledge is where it was
     // when the jump was simulated (x and heading).
     std::optional<MoverPhase> sync;
@@ -30,8 +37,17 @@ struct ClimbRoute {
     std::string tower;
     float slotWidth = 1;
     std::vector<RoutePlace> places;
-    // The shortest route from the start, for reports.
+    // The route from the start as simulated: followed as long as every landing is the one
+    // simulated, then the places' own jumps take over.
+    struct Step {
+        Jump jump;
+        std::optional<MoverPhase> sync;
+        // Where it comes to rest; empty for the jump into the goal.
+        std::optional<PlaceKey> lands;
+    };
     std::vector<Jump> fromStart;
+    std::vector<Step> steps;
+    PlaceKey startKey;
 
     // The place for a frog resting on `support` at `localX`: the same slot, else the nearest
     // slot of that ledge, else the nearest place of the tower to `position`.

@@ -2,6 +2,7 @@
 
 #include "gameplay/PlayerController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -53,8 +54,34 @@ int viaEdge(const std::vector<Place>& places, const Edge& e) {
     return t < 0 ? -1 : t + 1;
 }
 
-// Of the edges that start a shortest route, the one whose neighbouring charges land in the
-// same place too: a landing a little off then still ends where the route expects it.
+// How many neighbouring charges of an edge land in the same place too: with a wide band, a
+// start a little off still ends where the route expects it.
+int marginOf(const std::vector<Edge>& edges, std::size_t i) {
+    int margin = 0;
+    for (int dir : {-1, 1}) {
+        for (int k = static_cast<int>(i) + dir; k >= 0 && k < static_cast<int>(edges.size()); k += dir) {
+            const Edge& n = edges[static_cast<std::size_t>(k)];
+            if (n.jump.right != edges[i].jump.right || n.to != edges[i].to) break;
+            ++margin;
+        }
+    }
+    return margin;
+}
+
+std::vector<Edge> waysOf(const std::vector<Place>& places, const Place& p) {
+    std::vector<std::pair<std::pair<int, int>, Edge>> ranked;
+    for (std::size_t i = 0; i < p.edges.size(); ++i) {
+        int d = viaEdge(places, p.edges[i]);
+        if (d < 0 || d > p.toGoal + 2) continue;
+        ranked.push_back({{d, -marginOf(p.edges, i)}, p.edges[i]});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<Edge> out;
+    for (auto& [rank, e] : ranked) out.push_back(e);
+    return out;
+}
+
+// Of the edges that start a shortest route, the one with the widest band.
 std::optional<Jump> pickNext(const std::vector<Place>& places, const Place& p) {
     const auto& edges = p.edges;
     int bestIdx = -1, bestMargin = -1;
@@ -143,7 +170,10 @@ CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions
     for (std::size_t i = 0; i < r.places.size(); ++i) {
         Place& p = r.places[i];
         if (p.toGoal < 0) r.traps.push_back(static_cast<int>(i));
-        else p.next = pickNext(r.places, p);
+        else {
+            p.next = pickNext(r.places, p);
+            p.ways = waysOf(r.places, p);
+        }
     }
     const Place& s = r.places[static_cast<std::size_t>(r.start)];
     r.goalReachable = s.toGoal > 0;

@@ -30,8 +30,11 @@ struct Place {
     // Jumps from the start and to the goal along the shortest routes; -1 when there is none.
     int fromStart = -1;
     int toGoal = -1;
-    // The jump that starts a shortest route to the goal from here.
+    // The jump that starts a shortest route to the goal from here, then the other jumps that
+    // lead to the goal at all, best first (fewest jumps, then the widest band of charges
+    // landing alike).
     std::optional<Jump> next;
+    std::vector<Edge> ways;
 };
 
 struct CheckOptions {

@@ -7,8 +7,8 @@
 
 namespace hopspire::level {
 
-// Where a fresh save record sets the frog down.
-inline constexpr engine::Vec3 kFrogStart{0, 0, 0};
+// Where the play scene sets the frog down at the start of a climb.
+inline constexpr engine::Vec3 kFrogStart{-5, 0, 0};
 
 // The goal is reachable and no place reachable from the start is a trap.
 bool passes(const CheckResult& r);

@@ -91,7 +91,8 @@ TEST(LevelCheck, AClosedWellIsATrapAndTheGoalIsOutOfReach) {
     ASSERT_TRUE(world) << error;
     CheckOptions options;
     options.chargeStep = 3;
-    CheckResult r = checkLevel(*world, kFrogStart, options);
+    // Set down inside the well.
+    CheckResult r = checkLevel(*world, {0, 0, 0}, options);
     ASSERT_GE(r.start, 0);
     EXPECT_FALSE(r.goalReachable);
     EXPECT_FALSE(passes(r));

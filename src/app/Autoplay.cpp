@@ -1,0 +1,230 @@
+#include "app/Autoplay.h"
+
+#include "core/DynamicGameData.h"
+#include "core/Game.h"
+#include "core/TLayer.h"
+#include "core/TScene.h"
+#include "gameplay/MovablePlatform.h"
+#include "gameplay/PlayerController.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/Touchscreen.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/ui/UiComponents.h"
+#include "scenes/SceneMgr.h"
+#include "ui/BaseLayer.h"
+#include "ui/UIMgr.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace hopspire::app {
+
+namespace {
+
+// Frames between two clicks on the menus, so a layer's opening has run before the next.
+constexpr int kClickGap = 30;
+// How long a timed jump waits for its moving ledge before it goes anyway.
+constexpr int kMaxSyncFrames = 900;
+// A moving ledge counts as in place within this distance (it moves 0.03 per step at 1.5/s).
+constexpr float kSyncTolerance = 0.02f;
+
+bool layerOpen(const std::string& tag) {
+    if (!Game::uiMgr) return false;
+    BaseLayer* layer = Game::uiMgr->getLayer(tag);
+    return layer && layer->object().activeInHierarchy();
+}
+
+// The path from the tower's root object, as the route names it.
+std::string towerPath(const engine::SceneObject& o, const std::string& tower) {
+    const std::string full = o.path();
+    const std::string mark = tower + "/";
+    if (full.compare(0, mark.size(), mark) == 0) return full;
+    const auto at = full.find("/" + mark);
+    return at == std::string::npos ? full : full.substr(at + 1);
+}
+
+} // namespace
+
+Autoplay::Autoplay(engine::Engine& engine, engine::Touchscreen& touch, level::ClimbRoute route, bool quitAtGoal)
+    : engine_(engine), touch_(touch), route_(std::move(route)), quitAtGoal_(quitAtGoal),
+      lastFixedTime_(engine.fixedTime()) {}
+
+Autoplay::Summary Autoplay::summary() const {
+    if (summary_.reachedGoal) return summary_;
+    Summary s = summary_;
+    s.frames = engine_.frameCount();
+    s.gameTime = engine_.time();
+    return s;
+}
+
+std::string Autoplay::report() const {
+    const Summary s = summary();
+    return fmt::format("autoplay: {} after {} frames, game time {:.2f} s, {} jumps",
+                       s.reachedGoal ? "reached the goal" : "did not reach the goal", s.frames, s.gameTime, s.jumps);
+}
+
+int Autoplay::stepsSinceLastLook() {
+    const double now = engine_.fixedTime();
+    const int steps = static_cast<int>(std::lround((now - lastFixedTime_) / engine::Engine::FixedDeltaTime));
+    lastFixedTime_ = now;
+    return steps;
+}
+
+bool Autoplay::click(const std::string& target, int frame) {
+    if (frame - lastClickFrame_ < kClickGap) return false;
+    engine::SceneObject* o = engine_.findByPathSuffix(target);
+    if (!o) return false;
+    auto at = engine::ui::screenCenterOf(*o);
+    if (!at) return false;
+    lastClickFrame_ = frame;
+    touch_.press(*at);
+    touch_.release();
+    return true;
+}
+
+void Autoplay::beforeFrame(int frame) {
+    if (summary_.reachedGoal) return;
+    if (layerOpen(TLayer::PassLayer)) {
+        if (phase_ == Phase::Holding) touch_.release();
+        summary_.reachedGoal = true;
+        summary_.frames = engine_.frameCount();
+        summary_.gameTime = engine_.time();
+        engine::Log::info(report());
+        if (quitAtGoal_) engine_.quit();
+        return;
+    }
+    const bool inPlay = Game::sceneMgr && !Game::sceneMgr->isSwitching() &&
+                        Game::sceneMgr->snapshot() == nlohmann::json(TScene::GameScene);
+    if (!inPlay) {
+        stepsSinceLastLook();
+        if (Game::sceneMgr && !Game::sceneMgr->isSwitching() &&
+            Game::sceneMgr->snapshot() == nlohmann::json(TScene::MainScene))
+            click("MainScene/loginBtn", frame);
+        return;
+    }
+    // The menus come first, but never in the middle of a charge.
+    if (phase_ != Phase::Holding && (layerOpen(TLayer::GuideLayer) || layerOpen(TLayer::AdsLayer))) {
+        stepsSinceLastLook();
+        if (layerOpen(TLayer::GuideLayer)) click("GuideLayer/closeBtn", frame);
+        else click("AdsLayer/closeBtn", frame);
+        return;
+    }
+    play();
+}
+
+void Autoplay::play() {
+    engine::SceneObject* frog = DynamicGameData::frog.get();
+    auto* pc = frog ? frog->getComponent<PlayerController>() : nullptr;
+    const int steps = stepsSinceLastLook();
+    if (!pc) return;
+
+    if (phase_ == Phase::Holding) {
+        if (!pc->IsHold()) {
+            // A layer opened and dropped the charge; lift the finger and start over.
+            touch_.release();
+            if (routeStep_ > 0) --routeStep_;
+            phase_ = Phase::Waiting;
+            stillSteps_ = 0;
+            return;
+        }
+        heldSteps_ += steps;
+        if (heldSteps_ >= jump_.holdSteps) {
+            touch_.release();
+            ++summary_.jumps;
+            phase_ = Phase::Flying;
+            airborne_ = false;
+            stillSteps_ = 0;
+            flightSteps_ = 0;
+        }
+        return;
+    }
+
+    // Rest: the controller has not seen the frog moving for a few physics steps running,
+    // the same test the checker's simulation uses.
+    if (steps > 0) {
+        flightSteps_ += steps;
+        if (pc->isJumping()) {
+            airborne_ = true;
+            stillSteps_ = 0;
+        } else {
+            stillSteps_ += steps;
+        }
+    }
+    const bool restedAfterJump = airborne_ || flightSteps_ > 60;
+    if (phase_ == Phase::Flying && !restedAfterJump) return;
+    if (stillSteps_ < level::LevelWorld::kRestSteps || DynamicGameData::StopPlayerInput) return;
+
+    if (phase_ == Phase::Flying || !current_) {
+        phase_ = Phase::Waiting;
+        waitedFrames_ = 0;
+        auto* physics = engine_.system<engine::Physics2D>();
+        const engine::Vec3 p = frog->transform().position();
+        const unsigned mask = ~(1u << static_cast<unsigned>(frog->layer));
+        auto hit = physics ? physics->raycast(p.xy(), {0, -1}, engine::Physics2D::Infinity, mask) : std::nullopt;
+        std::string support;
+        float localX = 0;
+        if (hit && hit->collider) {
+            support = towerPath(hit->collider->object(), route_.tower);
+            localX = p.x - hit->collider->object().transform().position().x;
+        }
+        current_ = route_.lookup(support, localX, p);
+        if (!current_) return;
+        const level::PlaceKey landed = level::keyOf(support, localX, route_.slotWidth);
+        // On the simulated route while every landing is the simulated one.
+        if (routeStep_ >= 0 && routeStep_ < static_cast<int>(route_.steps.size())) {
+            const auto& st = route_.steps[static_cast<std::size_t>(routeStep_)];
+            const bool onIt = routeStep_ == 0 ? landed == route_.startKey
+                                              : route_.steps[static_cast<std::size_t>(routeStep_ - 1)].lands == landed;
+            if (!onIt) routeStep_ = -1;
+            else {
+                jump_ = st.jump;
+                sync_ = st.sync;
+            }
+        } else {
+            routeStep_ = -1;
+        }
+        if (routeStep_ < 0) {
+            const int n = visits_[current_]++;
+            const auto& way = current_->ways[static_cast<std::size_t>(n) % current_->ways.size()];
+            jump_ = way.jump;
+            sync_ = way.sync;
+        }
+        if (!expectedSupport_.empty() && (landed.support != expectedSupport_ || landed.slot != expectedSlot_))
+            engine::Log::info(fmt::format("autoplay: came down on {} at ({:.2f}, {:.2f}), not where the route "
+                                          "went; going on from here",
+                                          support, p.x, p.y));
+    }
+
+    if (sync_ && waitedFrames_ < kMaxSyncFrames) {
+        const level::MoverPhase& m = *sync_;
+        engine::SceneObject* mover = engine_.findByPathSuffix(m.path);
+        auto* mp = mover ? mover->getComponent<MovablePlatform>() : nullptr;
+        if (mp) {
+            const bool sameWay = (mp->direction().x > 0) == (m.dir > 0);
+            if (!sameWay || std::fabs(mover->transform().position().x - m.position.x) > kSyncTolerance) {
+                ++waitedFrames_;
+                return;
+            }
+        }
+    }
+
+    touch_.press(jump_.right ? level::LevelWorld::kRightTouch : level::LevelWorld::kLeftTouch);
+    phase_ = Phase::Holding;
+    heldSteps_ = 0;
+    // Where the route expects the frog next; compared with the landing.
+    if (routeStep_ >= 0) {
+        const auto& lands = route_.steps[static_cast<std::size_t>(routeStep_)].lands;
+        expectedSupport_ = lands ? lands->support : std::string();
+        expectedSlot_ = lands ? lands->slot : 0;
+        ++routeStep_;
+    } else {
+        expectedSupport_ = current_->nextSupport;
+        expectedSlot_ = current_->nextSlot;
+    }
+}
+
+} // namespace hopspire::app

@@ -1,0 +1,71 @@
+#pragma once
+#include "gameplay/level/ClimbRoute.h"
+
+#include <map>
+#include <string>
+
+namespace engine {
+class Engine;
+class Touchscreen;
+} // namespace engine
+
+namespace hopspire::app {
+
+// Climbs the tower the way a player would: clicks the login button through the raycaster,
+// closes the guide and any ad offer by their close buttons, then charge-jumps by pressing
+// and releasing the touch screen on the side's half for the route's number of physics
+// steps. After every landing it looks up where the frog really is, so a landing off the
+// route is followed from there. It never uses a return token.
+class Autoplay {
+public:
+    struct Summary {
+        bool reachedGoal = false;
+        int frames = 0;
+        float gameTime = 0;
+        int jumps = 0;
+    };
+
+    // `quitAtGoal`: ask the engine to quit once the result layer is open (headless runs).
+    Autoplay(engine::Engine& engine, engine::Touchscreen& touch, level::ClimbRoute route, bool quitAtGoal);
+
+    // Call before each frame runs, like the input script.
+    void beforeFrame(int frame);
+    bool finished() const { return summary_.reachedGoal; }
+    // Frames and game time of the climb up to the frame the result layer was seen open, and
+    // the jumps made; the current figures while the climb goes on.
+    Summary summary() const;
+    // One line with the summary.
+    std::string report() const;
+
+private:
+    enum class Phase { Waiting, Holding, Flying };
+    void menus(int frame);
+    bool click(const std::string& target, int frame);
+    void play();
+    int stepsSinceLastLook();
+
+    engine::Engine& engine_;
+    engine::Touchscreen& touch_;
+    level::ClimbRoute route_;
+    bool quitAtGoal_;
+    Summary summary_;
+    Phase phase_ = Phase::Waiting;
+    double lastFixedTime_ = 0;
+    int stillSteps_ = 0;
+    bool airborne_ = false;
+    int heldSteps_ = 0;
+    int flightSteps_ = 0;
+    int waitedFrames_ = 0;
+    int lastClickFrame_ = -1000;
+    std::string expectedSupport_;
+    int expectedSlot_ = 0;
+    // The next step of the simulated route; -1 once a landing left it.
+    int routeStep_ = 0;
+    // Landings per place, off the simulated route: the n-th visit takes the n-th way on.
+    std::map<const level::RoutePlace*, int> visits_;
+    level::Jump jump_;
+    std::optional<level::MoverPhase> sync_;
+    const level::RoutePlace* current_ = nullptr;
+};
+
+} // namespace hopspire::app
