@@ -21,6 +21,7 @@ Vec2 rotate(Vec2 v, float degrees) {
 
 void Transform::markChanged() {
     hasChanged = true;
+    worldValid_ = false;
     for (auto& c : owner_.children()) c->transform().markChanged();
 }
 
@@ -54,32 +55,38 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     return {div(p.x, s.x), div(p.y, s.y), div(world.z - origin.z, s.z)};
 }
 
-Vec3 Transform::position() const {
-    Transform* p = parent();
-    return p ? p->transformPoint(localPosition_) : localPosition_;
+const Transform::World& Transform::world() const {
+    if (worldValid_) return world_;
+    if (const Transform* p = parent()) {
+        // The same arithmetic as the parent's transformPoint, so cached and fresh poses agree
+        // to the bit.
+        const World& pw = p->world();
+        Vec2 q = rotate({localPosition_.x * pw.scale.x, localPosition_.y * pw.scale.y}, pw.rotation);
+        world_.position = {pw.position.x + q.x, pw.position.y + q.y, pw.position.z + localPosition_.z * pw.scale.z};
+        world_.rotation = pw.rotation + localRotation_;
+        world_.scale = {pw.scale.x * localScale_.x, pw.scale.y * localScale_.y, pw.scale.z * localScale_.z};
+    } else {
+        world_ = {localPosition_, localRotation_, localScale_};
+    }
+    worldValid_ = true;
+    return world_;
 }
+
+Vec3 Transform::position() const { return world().position; }
 
 void Transform::setPosition(Vec3 world) {
     Transform* p = parent();
     setLocalPosition(p ? p->inverseTransformPoint(world) : world);
 }
 
-float Transform::rotation() const {
-    Transform* p = parent();
-    return p ? p->rotation() + localRotation_ : localRotation_;
-}
+float Transform::rotation() const { return world().rotation; }
 
 void Transform::setRotation(float worldDegrees) {
     Transform* p = parent();
     setLocalRotation(p ? worldDegrees - p->rotation() : worldDegrees);
 }
 
-Vec3 Transform::lossyScale() const {
-    Transform* p = parent();
-    if (!p) return localScale_;
-    Vec3 ps = p->lossyScale();
-    return {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
-}
+Vec3 Transform::lossyScale() const { return world().scale; }
 
 Vec3 Transform::up() const {
     Vec2 u = rotate({0, 1}, rotation());
@@ -111,6 +118,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     std::unique_ptr<SceneObject> self = std::move(*it);
     from.erase(it);
     owner_.parent_ = target;
+    markChanged(); // the cached world pose belonged to the old parent
     owner_.engine().siblingsOf(owner_).push_back(std::move(self));
 
     if (worldPositionStays) {

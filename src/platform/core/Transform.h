@@ -55,12 +55,22 @@ public:
     Vec3 renderOffset{};
 
 private:
+    // The world pose, worked out when first asked for and kept until this transform or an
+    // ancestor changes (every such change passes through markChanged).
+    struct World {
+        Vec3 position;
+        float rotation;
+        Vec3 scale;
+    };
+    const World& world() const;
     void markChanged();
 
     SceneObject& owner_;
     Vec3 localPosition_{};
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
+    mutable World world_{};
+    mutable bool worldValid_ = false;
 };
 
 } // namespace engine
