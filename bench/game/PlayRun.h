@@ -88,28 +88,7 @@ struct PlayRun {
     // The game never tears its registry down; a benchmark boots it many times in one process.
     ~PlayRun() {
         using hopspire::Game;
-        delete Game::uiMgr;
-        delete Game::platMgr;
-        delete Game::gameMgr;
-        delete Game::dataMgr;
-        delete Game::unitMgr;
-        delete Game::sceneMgr;
-        delete Game::audioMgr;
-        delete Game::evnetMgr;
-        delete Game::resMgr;
-        delete Game::sdkMgr;
-        Game::root = nullptr;
-        Game::dataMgr = nullptr;
-        Game::gameMgr = nullptr;
-        Game::evnetMgr = nullptr;
-        Game::sceneMgr = nullptr;
-        Game::unitMgr = nullptr;
-        Game::audioMgr = nullptr;
-        Game::resMgr = nullptr;
-        Game::platMgr = nullptr;
-        Game::sdkMgr = nullptr;
-        Game::uiMgr = nullptr;
-        Game::timer = nullptr;
+        Game::shutdown();
         hopspire::DynamicGameData::frog = nullptr;
         hopspire::DynamicGameData::StopPlayerInput = false;
         hopspire::DynamicGameData::InLiftArea = false;

@@ -77,4 +77,30 @@ void Game::init(Root* theRoot) {
     Game::gameMgr->start();
 }
 
+void Game::shutdown() {
+    // Reverse order of creation: the save record still talks to the bus when it goes.
+    delete uiMgr;
+    delete platMgr;
+    delete gameMgr;
+    delete dataMgr;
+    delete unitMgr;
+    delete sceneMgr;
+    delete audioMgr;
+    delete evnetMgr;
+    delete resMgr;
+    delete sdkMgr;
+    root = nullptr;
+    dataMgr = nullptr;
+    gameMgr = nullptr;
+    evnetMgr = nullptr;
+    sceneMgr = nullptr;
+    unitMgr = nullptr;
+    audioMgr = nullptr;
+    resMgr = nullptr;
+    platMgr = nullptr;
+    sdkMgr = nullptr;
+    uiMgr = nullptr;
+    timer = nullptr;
+}
+
 } // namespace hopspire

@@ -81,29 +81,7 @@ struct BootWorld {
 
     ~BootWorld() {
         using hopspire::Game;
-        // Reverse order of creation: the save record still talks to the bus when it goes.
-        delete Game::uiMgr;
-        delete Game::platMgr;
-        delete Game::gameMgr;
-        delete Game::dataMgr;
-        delete Game::unitMgr;
-        delete Game::sceneMgr;
-        delete Game::audioMgr;
-        delete Game::evnetMgr;
-        delete Game::resMgr;
-        delete Game::sdkMgr;
-        Game::root = nullptr;
-        Game::dataMgr = nullptr;
-        Game::gameMgr = nullptr;
-        Game::evnetMgr = nullptr;
-        Game::sceneMgr = nullptr;
-        Game::unitMgr = nullptr;
-        Game::audioMgr = nullptr;
-        Game::resMgr = nullptr;
-        Game::platMgr = nullptr;
-        Game::sdkMgr = nullptr;
-        Game::uiMgr = nullptr;
-        Game::timer = nullptr;
+        Game::shutdown();
         hopspire::DynamicGameData::frog = nullptr;
         hopspire::Root::dataDir.clear();
         hopspire::Root::channelOverride.reset();
