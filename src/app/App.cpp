@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/GameSnapshot.h"
+#include "app/Autoplay.h"
 #include "app/DesktopControls.h"
 #include "app/Harness.h"
 #include "app/InputScript.h"
@@ -96,7 +97,7 @@ void pumpEvents(Session& s, DesktopControls& keys) {
     }
 }
 
-int runWindowed(Session& s, Harness& harness, const Options& options) {
+int runWindowed(Session& s, Harness& harness, Autoplay* autoplay, const Options& options) {
     engine::Engine& e = *s.engine;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
@@ -107,6 +108,7 @@ int runWindowed(Session& s, Harness& harness, const Options& options) {
         if (quitSignal) e.quit();
         pumpEvents(s, keys);
         harness.applyFrame(e.frameCount());
+        if (autoplay) autoplay->beforeFrame(e.frameCount());
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
         last = now;
@@ -122,12 +124,13 @@ int runWindowed(Session& s, Harness& harness, const Options& options) {
     return e.frameCount() - 1;
 }
 
-int runHeadless(Session& s, Harness& harness, const Options& options) {
+int runHeadless(Session& s, Harness& harness, Autoplay* autoplay, const Options& options) {
     engine::Engine& e = *s.engine;
     const int frames = options.frames.value_or(0);
     for (int i = 0; i < frames && !e.quitRequested(); ++i) {
         if (quitSignal) break;
         harness.applyFrame(e.frameCount());
+        if (autoplay) autoplay->beforeFrame(e.frameCount());
         e.runFrame(HeadlessFrame);
     }
     return e.frameCount() - 1;
@@ -162,7 +165,18 @@ int run(int argc, char** argv) {
     // A full disk under a file size limit must fail the save, not end the game.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    auto session = createSession(options, options.assetsDir.empty() ? findAssets(argv[0]) : options.assetsDir);
+    const std::filesystem::path assets = options.assetsDir.empty() ? findAssets(argv[0]) : options.assetsDir;
+    // The climber plans its route with an engine of its own, before the game's exists.
+    std::optional<level::ClimbRoute> route;
+    if (options.autoplay) {
+        std::string error;
+        route = level::planClimb(assets, "GameScene", error);
+        if (!route) {
+            engine::Log::error("autoplay: " + error);
+            return 1;
+        }
+    }
+    auto session = createSession(options, assets);
     if (!session) return 1;
     engine::Engine& e = *session->engine;
     for (const auto& shot : options.screenshots) session->render->requestScreenshot(shot.frame, shot.file);
@@ -177,13 +191,18 @@ int run(int argc, char** argv) {
 
     Harness harness(e, *session->touch, std::move(script),
                     [](engine::SceneObject& o) { return engine::ui::screenCenterOf(o); });
+    std::optional<Autoplay> autoplay;
+    if (route) autoplay.emplace(e, *session->touch, std::move(*route), options.headless);
     StateSnapshot snapshot;
     addGameSections(snapshot, e);
 
-    int lastFrame = options.headless ? runHeadless(*session, harness, options) : runWindowed(*session, harness, options);
+    Autoplay* climber = autoplay ? &*autoplay : nullptr;
+    int lastFrame = options.headless ? runHeadless(*session, harness, climber, options)
+                                     : runWindowed(*session, harness, climber, options);
     // --frames, the window's close button and SIGINT/SIGTERM all end the same way.
     e.notifyApplicationQuit();
 
+    if (autoplay) std::cout << autoplay->report() << "\n";
     int exitCode = SceneMgr::hasFatalError() ? 1 : 0;
     if (!options.stateFile.empty() && !snapshot.write(options.stateFile, e, lastFrame)) exitCode = 1;
     engine::Log::flush();

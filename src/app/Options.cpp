@@ -14,6 +14,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     std::vector<std::string> shots;
     cli.add_flag("--headless", o.headless, "Run without a window or audio device, at fixed 1/60 s frames");
     cli.add_flag("--fps", o.fps, "Show the frame-rate overlay");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "Climb the tower by itself, through the same touches a player makes; headless runs quit at the goal");
     cli.add_option("--frames", o.frames, "Run this many frames, then quit the normal way (saves)")
         ->check(CLI::PositiveNumber);
     cli.add_option("--input", o.inputFile, "Scripted input: JSON Lines, one action per line")->check(CLI::ExistingFile);

@@ -13,6 +13,7 @@ namespace hopspire::app {
 struct Options {
     bool headless = false;
     bool fps = false;
+    bool autoplay = false;
     std::optional<int> frames;
     std::filesystem::path inputFile;
     std::filesystem::path stateFile;
