@@ -2,4 +2,7 @@
 # cleanly, memory stays level after warm-up, the unit pool bounded, no error line. The long run
 # (one million physics steps) is scripts/soak.
 source "$(dirname "$0")/lib.bash"
-bash "$SRC/scripts/soak" --frames 24000 --seed 7 --bin "$HOPSPIRE" --out "$WORK/soak" || fail "soak failed"
+growth=()
+# The address sanitizer holds freed memory back on purpose: there the figure says nothing.
+if ldd "$HOPSPIRE" 2>/dev/null | grep -q libasan; then growth=(--max-growth-kb 1000000); fi
+bash "$SRC/scripts/soak" --frames 24000 --seed 7 --bin "$HOPSPIRE" --out "$WORK/soak" "${growth[@]}" || fail "soak failed"
