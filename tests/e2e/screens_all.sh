@@ -4,7 +4,8 @@
 source "$(dirname "$0")/lib.bash"
 cd "$WORK"
 export XDG_DATA_HOME="$WORK/xdg" XDG_CONFIG_HOME="$WORK/xdg-config"
-run() { "$HOPSPIRE" --headless --channel none --screen 540x1200 --log "$1.log" "${@:2}" 2>"$1.err" \
+# --fps: the overlay is on in debug builds anyway; with it the pictures are the same in every build.
+run() { "$HOPSPIRE" --headless --fps --channel none --screen 540x1200 --log "$1.log" "${@:2}" 2>"$1.err" \
           || fail "$1: run exited $?: $(tail -3 "$1.err")"
         grep -q '^\[error\]' "$1.log" && fail "$1: errors in the log: $(grep '^\[error\]' "$1.log" | head -3)"; true; }
 # shot FILE CHECK...: kinds are "busy x y w h SPREAD", "has|lacks x y w h #rrggbb TOLERANCE SHARE",
