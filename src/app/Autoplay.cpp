@@ -212,7 +212,10 @@ void Autoplay::play() {
         }
     }
 
-    touch_.press(jump_.right ? level::LevelWorld::kRightTouch : level::LevelWorld::kLeftTouch);
+    // The route's touch points are on a 1080 x 2400 screen; a window's screen is smaller.
+    const engine::Vec2 at = jump_.right ? level::LevelWorld::kRightTouch : level::LevelWorld::kLeftTouch;
+    touch_.press({at.x * static_cast<float>(engine_.screenWidth()) / 1080.0f,
+                  at.y * static_cast<float>(engine_.screenHeight()) / 2400.0f});
     phase_ = Phase::Holding;
     heldSteps_ = 0;
     // Where the route expects the frog next; compared with the landing.
