@@ -126,16 +126,16 @@ public:
         return ok;
     }
 
-    bool behaviour(const json& j, const std::string& at, AnimatorController::BehaviourSpec& spec) {
-        if (!object(j, at) || !text(j, "type", at, spec.type, true)) return false;
-        const auto* type = StateMachineBehaviourRegistry::instance().find(spec.type);
-        if (!type) return fail(at + "/type", "unknown state behaviour \"" + spec.type + "\"");
+    bool behaviour(const json& j, const std::string& at, AnimatorController::BehaviourSpec& behaviourDef) {
+        if (!object(j, at) || !text(j, "type", at, behaviourDef.type, true)) return false;
+        const auto* type = StateMachineBehaviourRegistry::instance().find(behaviourDef.type);
+        if (!type) return fail(at + "/type", "unknown state behaviour \"" + behaviourDef.type + "\"");
         json fields = j.contains("fields") ? j["fields"] : json();
         // Configure one instance now so a bad field fails the load, not the first animator.
         auto probe = type->create();
         std::string why;
         if (!type->configure(*probe, fields, why)) return fail(at + "/fields", why);
-        spec.make = [type, fields]() {
+        behaviourDef.make = [type, fields]() {
             auto b = type->create();
             std::string ignored;
             type->configure(*b, fields, ignored);
@@ -215,9 +215,9 @@ public:
             if (!flag(sj, "loop", at, s.loop)) return false;
             if (const json* bs = array(sj, "behaviours", at, ok))
                 for (std::size_t b = 0; b < bs->size(); ++b) {
-                    AnimatorController::BehaviourSpec spec;
-                    if (!behaviour((*bs)[b], at + "/behaviours/" + std::to_string(b), spec)) return false;
-                    s.behaviours.push_back(std::move(spec));
+                    AnimatorController::BehaviourSpec behaviourDef;
+                    if (!behaviour((*bs)[b], at + "/behaviours/" + std::to_string(b), behaviourDef)) return false;
+                    s.behaviours.push_back(std::move(behaviourDef));
                 }
             if (!ok) return false;
             if (const json* ts = array(sj, "transitions", at, ok))

@@ -47,8 +47,8 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
     }
     behaviours_.resize(controller_->states.size());
     for (std::size_t i = 0; i < controller_->states.size(); ++i)
-        for (const auto& spec : controller_->states[i].behaviours)
-            if (spec.make) behaviours_[i].push_back(spec.make());
+        for (const auto& behaviourDef : controller_->states[i].behaviours)
+            if (behaviourDef.make) behaviours_[i].push_back(behaviourDef.make());
 }
 
 // ---------------------------------------------------------------- parameters
