@@ -16,27 +16,27 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(std::string_view bytes, std::strin
         error = std::string("cannot read the bytes: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &buffer, &length)) {
         error = std::string("not a WAV file SDL can decode: ") + SDL_GetError();
         return nullptr;
     }
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
-    clip->frequency = spec.freq;
-    clip->channels = spec.channels;
-    clip->sampleFormat = spec.format;
+    clip->frequency = wavFormat.freq;
+    clip->channels = wavFormat.channels;
+    clip->sampleFormat = wavFormat.format;
     clip->pcm.assign(buffer, buffer + length);
     SDL_FreeWAV(buffer);
-    const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    if (frameBytes <= 0 || spec.freq <= 0) {
+    const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
+    if (frameBytes <= 0 || wavFormat.freq <= 0) {
         error = "WAV file without a usable sample format";
         return nullptr;
     }
     clip->samples = static_cast<long long>(length) / frameBytes;
-    clip->length = static_cast<float>(static_cast<double>(clip->samples) / spec.freq);
+    clip->length = static_cast<float>(static_cast<double>(clip->samples) / wavFormat.freq);
     return clip;
 }
 
