@@ -300,33 +300,30 @@ public:
     explicit LocalAdLoader(std::weak_ptr<LocalAdNetwork::Impl> n) : n_(std::move(n)) {}
 
     void loadRewardVideoAd(const AdSlot& slot, std::shared_ptr<RewardVideoAdListener> listener, bool) override {
-        auto n = n_.lock();
-        if (!n) return;
-        if (!listener) {
-            Log::error("[local ads] a load needs a listener");
-            return;
-        }
-        if (auto fault = n->loadFault(slot)) {
-            float delay = fault->first == LocalAdNetwork::ErrorNoFill ? n->options.loadDelay : 0.0f;
-            n->calls.post([listener, fault] { listener->onError(fault->first, fault->second); }, delay);
-            return;
-        }
-        bool express = n->options.expressSlots.count(slot.slotId) > 0;
-        std::weak_ptr<LocalAdNetwork::Impl> weak = n_;
-        n->calls.post([weak, slot, listener, express] {
-            auto n = weak.lock();
-            if (!n) return;
-            auto ad = std::make_shared<LocalRewardVideoAd>(n->makeRecord(true, slot));
-            if (express) listener->onExpressRewardVideoAdLoad(ad);
-            else listener->onRewardVideoAdLoad(ad);
-            n->calls.post([listener, ad] {
-                listener->onRewardVideoCached();
-                listener->onRewardVideoCached(ad);
-            }, CacheDelay);
-        }, n->options.loadDelay);
+        load<LocalRewardVideoAd>(slot, std::move(listener), true, [](auto& l, auto ad, bool express) {
+            if (express) l.onExpressRewardVideoAdLoad(ad);
+            else l.onRewardVideoAdLoad(ad);
+        }, [](auto& l, auto ad) {
+            l.onRewardVideoCached();
+            l.onRewardVideoCached(ad);
+        });
     }
 
     void loadFullScreenVideoAd(const AdSlot& slot, std::shared_ptr<FullScreenVideoAdListener> listener, bool) override {
+        load<LocalFullScreenVideoAd>(slot, std::move(listener), false, [](auto& l, auto ad, bool express) {
+            if (express) l.onExpressFullScreenVideoAdLoad(ad);
+            else l.onFullScreenVideoAdLoad(ad);
+        }, [](auto& l, auto ad) {
+            l.onFullScreenVideoCached();
+            l.onFullScreenVideoCached(ad);
+        });
+    }
+
+private:
+    // One load for both kinds: a fault answers with an error (no-fill after the usual delay),
+    // otherwise the ad arrives after the load delay and is cached a moment later.
+    template <class Ad, class Listener, class Loaded, class Cached>
+    void load(const AdSlot& slot, std::shared_ptr<Listener> listener, bool rewarded, Loaded loaded, Cached cached) {
         auto n = n_.lock();
         if (!n) return;
         if (!listener) {
@@ -340,20 +337,15 @@ public:
         }
         bool express = n->options.expressSlots.count(slot.slotId) > 0;
         std::weak_ptr<LocalAdNetwork::Impl> weak = n_;
-        n->calls.post([weak, slot, listener, express] {
+        n->calls.post([weak, slot, listener, express, rewarded, loaded, cached] {
             auto n = weak.lock();
             if (!n) return;
-            auto ad = std::make_shared<LocalFullScreenVideoAd>(n->makeRecord(false, slot));
-            if (express) listener->onExpressFullScreenVideoAdLoad(ad);
-            else listener->onFullScreenVideoAdLoad(ad);
-            n->calls.post([listener, ad] {
-                listener->onFullScreenVideoCached();
-                listener->onFullScreenVideoCached(ad);
-            }, CacheDelay);
+            auto ad = std::make_shared<Ad>(n->makeRecord(rewarded, slot));
+            loaded(*listener, ad, express);
+            n->calls.post([listener, ad, cached] { cached(*listener, ad); }, CacheDelay);
         }, n->options.loadDelay);
     }
 
-private:
     std::weak_ptr<LocalAdNetwork::Impl> n_;
 };
 
