@@ -89,12 +89,6 @@ struct PlayRun {
     ~PlayRun() {
         using hopspire::Game;
         Game::shutdown();
-        hopspire::DynamicGameData::frog = nullptr;
-        hopspire::DynamicGameData::StopPlayerInput = false;
-        hopspire::DynamicGameData::InLiftArea = false;
-        hopspire::Root::dataDir.clear();
-        hopspire::Root::channelOverride.reset();
-        hopspire::SceneMgr::clearFatalError();
         session.reset();
         std::error_code ec;
         std::filesystem::remove_all(options.dataDir, ec);

@@ -34,8 +34,9 @@ struct Game {
     // Creates and starts every manager in the fixed start-up order, then asks for the logo
     // scene. Runs once, when the root starts.
     static void init(Root* root);
-    // Deletes the managers in reverse order of creation and empties every field, so a test or
-    // a benchmark can boot the game again in the same process. The game itself never calls
+    // Deletes the managers in reverse order of creation, empties every field and resets the
+    // run's shared flags and start-up settings, so a test or a benchmark can boot the game
+    // again in the same process. The game itself never calls
     // it: nothing is torn down on quit.
     static void shutdown();
 };

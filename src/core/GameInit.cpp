@@ -1,4 +1,5 @@
 #include "audio/AudioMgr.h"
+#include "core/DynamicGameData.h"
 #include "core/EventMgr.h"
 #include "core/Game.h"
 #include "core/GameMgr.h"
@@ -101,6 +102,13 @@ void Game::shutdown() {
     sdkMgr = nullptr;
     uiMgr = nullptr;
     timer = nullptr;
+    // The rest of what a run leaves in static state.
+    DynamicGameData::frog = nullptr;
+    DynamicGameData::StopPlayerInput = false;
+    DynamicGameData::InLiftArea = false;
+    Root::dataDir.clear();
+    Root::channelOverride.reset();
+    SceneMgr::clearFatalError();
 }
 
 } // namespace hopspire

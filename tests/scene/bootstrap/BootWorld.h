@@ -82,10 +82,6 @@ struct BootWorld {
     ~BootWorld() {
         using hopspire::Game;
         Game::shutdown();
-        hopspire::DynamicGameData::frog = nullptr;
-        hopspire::Root::dataDir.clear();
-        hopspire::Root::channelOverride.reset();
-        hopspire::SceneMgr::clearFatalError();
         eng.reset();
         engine::Log::setConsole(true);
         std::error_code ec;

@@ -68,12 +68,6 @@ struct PlayWorld {
     ~PlayWorld() {
         using hopspire::Game;
         Game::shutdown();
-        hopspire::DynamicGameData::frog = nullptr;
-        hopspire::DynamicGameData::StopPlayerInput = false;
-        hopspire::DynamicGameData::InLiftArea = false;
-        hopspire::Root::dataDir.clear();
-        hopspire::Root::channelOverride.reset();
-        hopspire::SceneMgr::clearFatalError();
         eng.reset();
         engine::Log::setConsole(true);
         std::error_code ec;
