@@ -15,20 +15,33 @@
 
 #include <gtest/gtest.h>
 
-TEST(SavePointLook, TheFlagShowsTheInactiveThenTheActivePicture) {
-    std::string error;
-    auto catalog = engine::AssetCatalog::load(HOPSPIRE_ASSETS_DIR, error);
-    ASSERT_TRUE(catalog) << error;
-    engine::Engine e;
-    auto& loader = e.addSystem<engine::AssetLoader>(std::move(*catalog), true);
-    engine::registerAnimationAssets(loader);
-    e.addSystem<engine::Physics2D>();
-    hopspire::app::registerComponents(e.registry());
+namespace {
 
+// The shipped catalog in a headless engine with every template type registered.
+struct LevelPieces : ::testing::Test {
+    engine::Engine e;
+    engine::AssetLoader* loader = nullptr;
     engine::LogCapture log;
-    auto asset = std::dynamic_pointer_cast<engine::TemplateAsset>(loader.loadNow("level/SavePoint"));
-    ASSERT_TRUE(asset);
-    engine::SceneObject* point = engine::instantiate(e, *asset);
+
+    void SetUp() override {
+        std::string error;
+        auto catalog = engine::AssetCatalog::load(HOPSPIRE_ASSETS_DIR, error);
+        ASSERT_TRUE(catalog) << error;
+        loader = &e.addSystem<engine::AssetLoader>(std::move(*catalog), true);
+        engine::registerAnimationAssets(*loader);
+        e.addSystem<engine::Physics2D>();
+        hopspire::app::registerComponents(e.registry());
+    }
+    engine::SceneObject* build(const std::string& address) {
+        auto asset = std::dynamic_pointer_cast<engine::TemplateAsset>(loader->loadNow(address));
+        return asset ? engine::instantiate(e, *asset) : nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(LevelPieces, SavePointFlagShowsTheInactiveThenTheActivePicture) {
+    engine::SceneObject* point = build("level/SavePoint");
     ASSERT_TRUE(point);
     auto* flag = point->find("flag")->getComponent<engine::SpriteRenderer>();
     ASSERT_TRUE(flag);
@@ -51,20 +64,8 @@ TEST(SavePointLook, TheFlagShowsTheInactiveThenTheActivePicture) {
 
 // The shipped crumbling platform cracks through its three pictures and is whole again by the
 // time it comes back.
-TEST(CrumblingPlatformLook, TheCrumbleClipCracksThePictureAndEndsWhole) {
-    std::string error;
-    auto catalog = engine::AssetCatalog::load(HOPSPIRE_ASSETS_DIR, error);
-    ASSERT_TRUE(catalog) << error;
-    engine::Engine e;
-    auto& loader = e.addSystem<engine::AssetLoader>(std::move(*catalog), true);
-    engine::registerAnimationAssets(loader);
-    e.addSystem<engine::Physics2D>();
-    hopspire::app::registerComponents(e.registry());
-
-    engine::LogCapture log;
-    auto asset = std::dynamic_pointer_cast<engine::TemplateAsset>(loader.loadNow("level/CrumblingPlatform"));
-    ASSERT_TRUE(asset);
-    engine::SceneObject* platform = engine::instantiate(e, *asset);
+TEST_F(LevelPieces, CrumblingPlatformCracksThroughItsPicturesAndEndsWhole) {
+    engine::SceneObject* platform = build("level/CrumblingPlatform");
     ASSERT_TRUE(platform);
     engine::SceneObject* art = platform->find("platform/art");
     ASSERT_TRUE(art);
