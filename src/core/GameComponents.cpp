@@ -4,6 +4,7 @@
 #include "gameplay/AutoSave.h"
 #include "gameplay/FrogComponents.h"
 #include "gameplay/GameplayComponents.h"
+#include "gameplay/tower/TowerMap.h"
 #include "platform/core/ComponentRegistry.h"
 #include "scenes/BaseScene.h"
 #include "scenes/GameScene.h"
@@ -31,6 +32,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
     registerGameplayComponents(registry);
     registerFrogComponents(registry);
     registry.add<AutoSave>("AutoSave");
+    registry.add<tower::TowerMap>("TowerMap");
 }
 
 } // namespace hopspire

@@ -3,6 +3,7 @@
 #include "core/Game.h"
 #include "data/DataMgr.h"
 #include "data/TableData.h"
+#include "gameplay/tower/TowerMap.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/SceneObject.h"
 #include "ui/Dialog.h"
@@ -24,6 +25,12 @@ void ShuPianUnit::onCreate(BaseData* data) {
 }
 
 std::int32_t ShuPianUnit::floorFor(float height) {
+    const tower::TowerMapInfo& map = tower::TowerMap::loaded();
+    if (map.floors > 0 && map.floorHeight > 0) {
+        const auto floor = static_cast<std::int32_t>(std::floor(std::max(height, 0.0f) / map.floorHeight)) + 1;
+        return std::clamp(floor, 1, map.floors);
+    }
+    // No map built: the line table's rows share the tower's usual height.
     const auto floors = static_cast<std::int32_t>(std::max<std::size_t>(TableData::TDialogArr.size(), 1));
     const float perFloor = kTowerHeight / static_cast<float>(floors);
     const auto floor = static_cast<std::int32_t>(std::floor(std::max(height, 0.0f) / perFloor)) + 1;

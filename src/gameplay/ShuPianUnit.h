@@ -20,7 +20,7 @@ class ShuPianUnit : public BaseUnit {
 public:
     static constexpr float kLeftTurnX = 5;
     static constexpr float kRightTurnX = 10;
-    // The climb the line table's floors divide between them.
+    // The climb the line table's floors divide between them when no tower map is built.
     static constexpr float kTowerHeight = 800;
 
     std::int32_t speed = 2;
@@ -37,7 +37,8 @@ public:
     engine::Vec3 direction() const { return _dir; }
     float talkCounter() const { return _talkCounter; }
     engine::Animator* animator() const { return _ani.get(); }
-    // The line-table floor (1..5) for a climbed height.
+    // The line-table floor (1..5) for a climbed height: the built tower map's floor, else
+    // the table's rows spread over kTowerHeight.
     static std::int32_t floorFor(float height);
 
 private:

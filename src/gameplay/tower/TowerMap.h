@@ -1,0 +1,34 @@
+#pragma once
+#include "gameplay/tower/TowerMapReader.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+
+#include <string>
+
+namespace hopspire::tower {
+
+// Builds the tower of a map (catalog address, kind "text") under its own object when it
+// wakes: the map's tree becomes its one child, "map". A map that cannot be read or built
+// leaves the object empty after one error line.
+class TowerMap : public engine::Component {
+public:
+    std::string map;
+
+    // When set, every TowerMap builds this map instead of its own (--level, tests).
+    static inline std::string mapOverride;
+
+    // The map built last, while its object lives; floors == 0 when there is none. Inline so
+    // that rooms below this one (the companion) can ask without linking it.
+    static const TowerMapInfo& loaded() { return loaded_; }
+
+    ~TowerMap() override;
+    void awake() override;
+
+    static void describe(engine::Fields<TowerMap>& f) { f("map", &TowerMap::map); }
+
+private:
+    static inline TowerMapInfo loaded_{};
+    static inline const TowerMap* loadedBy_ = nullptr;
+};
+
+} // namespace hopspire::tower
