@@ -82,7 +82,11 @@ for ((i = 1; killed < KILLS && i <= 2 * KILLS; i++)); do
   check || ((++failures))
 done
 
-# After all that the game still starts normally from the last record and reads it back.
+# After all that the game still starts normally from the last record and reads it back. A last
+# kill that came before the first commit left nothing to read: one clean run commits a record.
+if [[ -z $(q "SELECT value FROM records WHERE key = 'SaveData'") ]]; then
+  play --log refill.log 2>/dev/null || fail "the refilling run exited $?"
+fi
 play --log last.log 2>/dev/null || fail "the last run exited $?"
 grep -q '读存档SaveData' last.log || fail "the last run did not read the record"
 if grep -E 'cannot be read back|kept it aside|not a readable database' last.log; then fail "the last run found damage"; fi
