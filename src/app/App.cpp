@@ -30,6 +30,7 @@
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -111,6 +112,8 @@ int runWindowed(Session& s, Harness& harness, Autoplay* autoplay, const Options&
         if (autoplay) autoplay->beforeFrame(e.frameCount());
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
+        // The climber's finger acts between frames; a frame must not run past its next move.
+        if (autoplay) dt = std::min(dt, autoplay->longestFrame());
         last = now;
         e.runFrame(dt);
         if (options.frames && e.frameCount() >= *options.frames) e.quit();

@@ -19,18 +19,26 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <limits>
+#include <string_view>
 
 namespace hopspire::app {
 
 namespace {
 
-// Frames between two clicks on the menus, so a layer's opening has run before the next.
-constexpr int kClickGap = 30;
-// How long a timed jump waits for its moving ledge before it goes anyway.
-constexpr int kMaxSyncFrames = 900;
+// Real seconds between two clicks on the menus, so a layer's opening has run before the next.
+constexpr double kClickGap = 0.5;
+// Game seconds a timed jump waits for its moving ledge before it goes anyway.
+constexpr double kMaxSyncWait = 15;
 // A moving ledge counts as in place within this distance (it moves 0.03 per step at 1.5/s).
 constexpr float kSyncTolerance = 0.02f;
+// How far ahead a moving ledge is followed: more than a round trip of any ledge on the tower.
+constexpr int kSyncHorizon = 3000;
+// Clock sums of 1/60 s frames drift by far less than this.
+constexpr double kClockSlack = 1e-4;
 
 bool layerOpen(const std::string& tag) {
     if (!Game::uiMgr) return false;
@@ -45,6 +53,19 @@ std::string towerPath(const engine::SceneObject& o, const std::string& tower) {
     if (full.compare(0, mark.size(), mark) == 0) return full;
     const auto at = full.find("/" + mark);
     return at == std::string::npos ? full : full.substr(at + 1);
+}
+
+// The floor a ledge belongs to: its "floorN" ancestor in the map's tree; 0 outside any.
+int floorOf(const std::string& path) {
+    static constexpr std::string_view mark = "/floor";
+    for (auto at = path.find(mark); at != std::string::npos; at = path.find(mark, at + 1)) {
+        std::size_t end = at + mark.size();
+        int n = 0;
+        while (end < path.size() && std::isdigit(static_cast<unsigned char>(path[end])))
+            n = n * 10 + (path[end++] - '0');
+        if (end > at + mark.size() && (end == path.size() || path[end] == '/')) return n;
+    }
+    return 0;
 }
 
 } // namespace
@@ -74,13 +95,14 @@ int Autoplay::stepsSinceLastLook() {
     return steps;
 }
 
-bool Autoplay::click(const std::string& target, int frame) {
-    if (frame - lastClickFrame_ < kClickGap) return false;
+bool Autoplay::click(const std::string& target, int) {
+    const double now = engine_.realtimeSinceStartup();
+    if (now - lastClickTime_ + kClockSlack < kClickGap) return false;
     engine::SceneObject* o = engine_.findByPathSuffix(target);
     if (!o) return false;
     auto at = engine::ui::screenCenterOf(*o);
     if (!at) return false;
-    lastClickFrame_ = frame;
+    lastClickTime_ = now;
     touch_.press(*at);
     touch_.release();
     return true;
@@ -116,6 +138,60 @@ void Autoplay::beforeFrame(int frame) {
     play();
 }
 
+std::optional<int> Autoplay::stepsToSync() const {
+    const level::MoverPhase& m = *sync_;
+    engine::SceneObject* mover = engine_.findByPathSuffix(m.path);
+    auto* mp = mover ? mover->getComponent<MovablePlatform>() : nullptr;
+    if (!mp) return std::nullopt;
+    // The ledge's own leg-by-leg motion, step by step, so the press can fall on the step it
+    // is in place even when a frame runs several steps.
+    engine::Vec2 pos = mover->transform().position().xy();
+    engine::Vec2 target = mp->targetPos().xy();
+    float dir = mp->direction().x;
+    const float maxStep = mp->speed * engine::Engine::FixedDeltaTime;
+    for (int step = 0; step <= kSyncHorizon; ++step) {
+        if ((dir > 0) == (m.dir > 0) && std::fabs(pos.x - m.position.x) <= kSyncTolerance) return step;
+        const engine::Vec2 gap = target - pos;
+        const float dist = gap.length();
+        pos = (dist <= maxStep || dist == 0) ? target : pos + gap / dist * maxStep;
+        if ((target - pos).length() <= MovablePlatform::kArriveDistance) {
+            dir = -dir;
+            target = pos + engine::Vec2{dir * mp->moveMaxField, 0};
+        }
+    }
+    return std::nullopt;
+}
+
+float Autoplay::longestFrame() const {
+    constexpr float unlimited = std::numeric_limits<float>::infinity();
+    if (summary_.reachedGoal || engine_.timeScale() <= 0) return unlimited;
+    int steps = -1;
+    if (phase_ == Phase::Holding) steps = std::max(jump_.holdSteps - heldSteps_, 1);
+    else if (syncDue_) steps = *syncDue_;
+    // A landing is a run of still steps; a frame of several would hide a bounce between them.
+    else if (stillSteps_ > 0 && stillSteps_ < level::LevelWorld::kRestSteps) steps = 1;
+    if (steps < 1) return unlimited;
+    // Just short of the step after the last allowed one.
+    const double room = (steps + 1 - static_cast<double>(engine_.fixedStepAlpha())) * engine::Engine::FixedDeltaTime;
+    return static_cast<float>((room - 1e-6) / engine_.timeScale());
+}
+
+void Autoplay::letGo() {
+    touch_.release();
+    ++summary_.jumps;
+    phase_ = Phase::Flying;
+    airborne_ = false;
+    stillSteps_ = 0;
+    flightSteps_ = 0;
+}
+
+void Autoplay::noteFloor(const std::string& support) {
+    const int floor = floorOf(support);
+    if (floor <= floor_) return;
+    floor_ = floor;
+    engine::Log::info(fmt::format("autoplay: floor {} at frame {}", floor, engine_.frameCount()));
+}
+
 void Autoplay::play() {
     engine::SceneObject* frog = DynamicGameData::frog.get();
     auto* pc = frog ? frog->getComponent<PlayerController>() : nullptr;
@@ -132,14 +208,7 @@ void Autoplay::play() {
             return;
         }
         heldSteps_ += steps;
-        if (heldSteps_ >= jump_.holdSteps) {
-            touch_.release();
-            ++summary_.jumps;
-            phase_ = Phase::Flying;
-            airborne_ = false;
-            stillSteps_ = 0;
-            flightSteps_ = 0;
-        }
+        if (heldSteps_ >= jump_.holdSteps) letGo();
         return;
     }
 
@@ -151,7 +220,8 @@ void Autoplay::play() {
             airborne_ = true;
             stillSteps_ = 0;
         } else {
-            stillSteps_ += steps;
+            // Of a frame's steps only the last is known to be still.
+            stillSteps_ += stillSteps_ == 0 ? 1 : steps;
         }
     }
     const bool restedAfterJump = airborne_ || flightSteps_ > 60;
@@ -160,7 +230,7 @@ void Autoplay::play() {
 
     if (phase_ == Phase::Flying || !current_) {
         phase_ = Phase::Waiting;
-        waitedFrames_ = 0;
+        waitStart_ = engine_.time();
         auto* physics = engine_.system<engine::Physics2D>();
         const engine::Vec3 p = frog->transform().position();
         const unsigned mask = ~(1u << static_cast<unsigned>(frog->layer));
@@ -173,6 +243,7 @@ void Autoplay::play() {
         }
         current_ = route_.lookup(support, localX, p);
         if (!current_) return;
+        noteFloor(support);
         const level::PlaceKey landed = level::keyOf(support, localX, route_.slotWidth);
         // On the simulated route while every landing is the simulated one.
         if (routeStep_ >= 0 && routeStep_ < static_cast<int>(route_.steps.size())) {
@@ -199,17 +270,13 @@ void Autoplay::play() {
                                           support, p.x, p.y));
     }
 
-    if (sync_ && waitedFrames_ < kMaxSyncFrames) {
-        const level::MoverPhase& m = *sync_;
-        engine::SceneObject* mover = engine_.findByPathSuffix(m.path);
-        auto* mp = mover ? mover->getComponent<MovablePlatform>() : nullptr;
-        if (mp) {
-            const bool sameWay = (mp->direction().x > 0) == (m.dir > 0);
-            if (!sameWay || std::fabs(mover->transform().position().x - m.position.x) > kSyncTolerance) {
-                ++waitedFrames_;
-                return;
-            }
-        }
+    syncDue_.reset();
+    if (sync_ && engine_.time() - waitStart_ < kMaxSyncWait) {
+        syncDue_ = stepsToSync();
+        // Gone or never in place: wait out the time, then go anyway.
+        if (!syncDue_ && engine_.findByPathSuffix(sync_->path)) return;
+        if (syncDue_ && *syncDue_ > 0) return;
+        syncDue_.reset();
     }
 
     // The route's touch points are on a 1080 x 2400 screen; a window's screen is smaller.
@@ -228,6 +295,8 @@ void Autoplay::play() {
         expectedSupport_ = current_->nextSupport;
         expectedSlot_ = current_->nextSlot;
     }
+    // The lightest jump is a tap: held across no step at all.
+    if (jump_.holdSteps == 0) letGo();
 }
 
 } // namespace hopspire::app
