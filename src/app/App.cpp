@@ -169,6 +169,7 @@ int run(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     const std::filesystem::path assets = options.assetsDir.empty() ? findAssets(argv[0]) : options.assetsDir;
+    if (!applyLevel(options, assets)) return 2;
     // The climber plans its route with an engine of its own, before the game's exists.
     std::optional<level::ClimbRoute> route;
     if (options.autoplay) {

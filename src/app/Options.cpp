@@ -1,5 +1,8 @@
 #include "app/Options.h"
 
+#include "gameplay/tower/TowerMap.h"
+#include "platform/assets/AssetCatalog.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -30,6 +33,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--screenshot", shots, "Write frame FRAME as a PNG: FRAME:FILE (repeatable)");
     cli.add_option("--assets", o.assetsDir, "Folder of the game's assets (default: found beside the binary)")
         ->check(CLI::ExistingDirectory);
+    cli.add_option("--level", o.level, "Play this tower map (catalog address, e.g. levels/demo)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -68,6 +72,23 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         return 2;
     }
     return std::nullopt;
+}
+
+bool applyLevel(const Options& options, const std::filesystem::path& assets) {
+    if (options.level.empty()) return true;
+    std::string error;
+    auto catalog = engine::AssetCatalog::load(assets, error);
+    if (!catalog) {
+        std::cerr << "--level: " << error << "\n";
+        return false;
+    }
+    const engine::CatalogEntry* entry = catalog->find(options.level);
+    if (!entry || entry->kind != "text") {
+        std::cerr << "--level: \"" << options.level << "\" is not a tower map of the catalog (kind text)\n";
+        return false;
+    }
+    tower::TowerMap::mapOverride = options.level;
+    return true;
 }
 
 std::filesystem::path findAssets(const char* argv0) {

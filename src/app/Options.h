@@ -20,6 +20,8 @@ struct Options {
     std::filesystem::path dataDir;
     std::filesystem::path logFile;
     std::filesystem::path assetsDir;
+    // Catalog address of the tower map the play scene builds instead of its own.
+    std::string level;
     std::uint64_t seed = 1;
     engine::LocalDateTime now{2026, 1, 1, 12, 0, 0};
     bool nowGiven = false;
@@ -37,6 +39,10 @@ struct Options {
 // Parses argv. Returns the exit code to leave with (0 for --help) when the program should
 // not run, with the message already printed.
 std::optional<int> parseOptions(int argc, char** argv, Options& out);
+
+// Hands --level to the play scene's tower once the map is known to be in the catalog of
+// `assets`; false (message printed) when it is not.
+bool applyLevel(const Options& options, const std::filesystem::path& assets);
 
 // Where the assets are: HOPSPIRE_ASSETS, else the nearest assets/ folder above the binary
 // (the source tree for a build in build/<preset>), else ./assets.
