@@ -367,7 +367,7 @@ private:
         }
         if (p.x < originX_ || p.x > originX_ + width_ || p.y < originY_ || p.y > top_)
             fail(where, fmt::format("lies outside the map, at ({}, {})", tidy(p.x), tidy(p.y)));
-        int on = std::clamp(static_cast<int>(std::floor(p.y / floorHeight_)) + 1, 1, count);
+        const int on = static_cast<int>(std::clamp(std::floor(p.y / floorHeight_) + 1, 1.0, static_cast<double>(count)));
         if (on != place)
             fail(where, fmt::format("lies on floor {} (y = {}), not on this layer's floor {}", on, tidy(p.y), place));
         p.props = properties(o, p.spec->props, where);
@@ -409,7 +409,9 @@ private:
     }
 
     Json backdrop(const Floor& f) const {
-        const double span = f.high - f.low;
+        // Only what lies inside the map is ever seen.
+        const double low = std::max(f.low, originY_), high = std::min(f.high, top_);
+        const double span = high - low;
         // A floor cut off by the map's top may have nothing left to cover.
         const int tiles = span > 0 ? std::max(1, static_cast<int>(std::lround(span / kBackdropTile))) : 0;
         const double tile = tiles ? span / tiles : 0;
@@ -421,7 +423,7 @@ private:
                                                          {"sprite", f.backdrop},
                                                          {"size", vec2(width, tile + kBackdropOverlap)},
                                                          {"sortingOrder", kBackdropOrder}}})},
-                            {"transform", position(mapMiddle(), f.low + tile * (k + 0.5))}});
+                            {"transform", position(mapMiddle(), low + tile * (k + 0.5))}});
         return {{"name", "backdrop"}, {"children", kids}};
     }
 
