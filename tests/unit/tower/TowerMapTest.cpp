@@ -18,6 +18,7 @@
 #include "platform/render/SpriteRenderer.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,32 @@ TEST_F(TowerWorld, DemoMapBuildsItsPiecesAndListsSavePointsInSiblingOrder) {
     e.runFrame(1.0f / 60);
     EXPECT_EQ(TowerMap::loaded().floors, 0);
     EXPECT_EQ(hopspire::ShuPianUnit::floorFor(500), 4) << "without a map the table's floors are back";
+}
+
+// A save point drawn later in the editor (a higher id) comes after the others in the built
+// tower, whatever its layer or place in the layer, and the manager's list follows the siblings.
+TEST_F(TowerWorld, BuiltSavePointsFollowObjectIdsAndTheManagerListsThemSo) {
+    std::ifstream file(std::filesystem::path(HOPSPIRE_ASSETS_DIR) / "levels/demo.json");
+    auto map = nlohmann::json::parse(file);
+    for (auto& o : map["layers"][0]["objects"])
+        if (o["name"] == "free") o["id"] = map["nextobjectid"].get<int>();
+    std::string error;
+    auto tree = hopspire::tower::readTowerMap(map.dump(), "levels/demo", error);
+    ASSERT_TRUE(tree) << error;
+    auto t = engine::TemplateAsset::parse("levels/demo", tree->dump(), error);
+    ASSERT_TRUE(t) << error;
+    engine::SceneObject* built = engine::instantiate(e, *t, nullptr, &error);
+    ASSERT_TRUE(built) << error;
+    engine::SceneObject* points = built->find("savePoints");
+    ASSERT_TRUE(points);
+    auto* manager = points->getComponent<hopspire::SavePointsManager>();
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(points->children().size(), 2u);
+    EXPECT_EQ(points->children()[0]->name, "paid");
+    EXPECT_EQ(points->children()[1]->name, "free");
+    ASSERT_EQ(manager->savePoints.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(manager->savePoints[i].get(), points->children()[i]->getComponent<hopspire::SavePoint>()) << i;
 }
 
 TEST_F(TowerWorld, OverrideReplacesTheMapAndUnknownMapsBuildNothing) {
