@@ -4,6 +4,8 @@
 // of a scripted headless run.
 #include "PlayRun.h"
 
+#include "gameplay/MovablePlatform.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/physics/Collider2D.h"
@@ -85,10 +87,24 @@ struct RawMirror {
             }
         });
     }
+    // Kinematic bodies are driven the way a plain Box2D game drives a moving ledge: by a
+    // velocity that brings them to the game's pose over the coming step, never teleported, so
+    // the solver and sleeping treat them as moving bodies. Dynamic bodies take the game's
+    // pose and velocity (a carried frog is placed by its parent in the game too); setting a
+    // pose they already have would make Box2D look for new contacts for nothing.
     void follow() {
+        const float dt = engine::Engine::FixedDeltaTime;
         for (auto& f : follows) {
             engine::Vec2 p = f.rb->position(), v = f.rb->velocity();
-            f.body->SetTransform({p.x, p.y}, f.rb->rotation() * b2_pi / 180);
+            float angle = f.rb->rotation() * b2_pi / 180;
+            if (f.body->GetType() == b2_kinematicBody) {
+                b2Vec2 at = f.body->GetPosition();
+                f.body->SetLinearVelocity({(p.x - at.x) / dt, (p.y - at.y) / dt});
+                f.body->SetAngularVelocity((angle - f.body->GetAngle()) / dt);
+                continue;
+            }
+            b2Vec2 at = f.body->GetPosition();
+            if (at.x != p.x || at.y != p.y || f.body->GetAngle() != angle) f.body->SetTransform({p.x, p.y}, angle);
             f.body->SetLinearVelocity({v.x, v.y});
         }
     }
@@ -159,7 +175,12 @@ void runScenario(benchmark::State& state, Scenario scenario) {
         // set the frog down on the first moving ledge and let it land
         engine::SceneObject* ledge = e.findByPathSuffix("ledges/p4");
         if (!ledge) {
-            state.SkipWithError("the play scene has no moving ledge p4");
+            e.forEachObject([&](engine::SceneObject& o) {
+                if (!ledge && o.activeInHierarchy() && o.getComponent<hopspire::MovablePlatform>()) ledge = &o;
+            });
+        }
+        if (!ledge) {
+            state.SkipWithError("the play scene has no moving ledge");
             return;
         }
         engine::Vec3 p = ledge->transform().position();

@@ -77,6 +77,9 @@ private:
     b2Body* body_ = nullptr;   // the body the fixtures live in
     bool ownsBody_ = false;    // a static body made just for this collider
     ShapeKey builtKey_{};
+    // The collider's frame in its body when the fixtures were built: a collider carried along
+    // with its body keeps it, and then its fixtures need not be worked out again.
+    ShapeFrame builtFrame_{};
     Physics2D* physics_ = nullptr;
     std::uint64_t id_ = 0;
     Rigidbody2D* rigidbody_ = nullptr;

@@ -713,7 +713,8 @@ struct WakeOverlapping : b2QueryCallback {
 void Physics2D::buildFixtures(Collider2D& c) {
     Impl& m = *impl_;
     ShapeParts parts;
-    c.shapeParts(frameFor(c, c.body_), parts);
+    const ShapeFrame frame = frameFor(c, c.body_);
+    c.shapeParts(frame, parts);
     for (const ShapePart& part : parts) {
         b2PolygonShape box;
         b2CircleShape circle;
@@ -736,6 +737,7 @@ void Physics2D::buildFixtures(Collider2D& c) {
     }
     c.built_ = std::move(parts);
     c.builtKey_ = c.shapeKey();
+    c.builtFrame_ = frame;
     c.builtTrigger_ = c.isTrigger;
     c.builtFriction_ = c.friction;
     c.builtBounciness_ = c.bounciness;
@@ -790,14 +792,21 @@ void Physics2D::syncCollider(Collider2D& c) {
         c.builtFriction_ = c.friction;
         c.builtBounciness_ = c.bounciness;
     }
-    if (!moved && c.shapeKey() == c.builtKey_) return;
+    const Collider2D::ShapeKey key = c.shapeKey();
+    const bool sameKey = key == c.builtKey_;
+    if (!moved && sameKey) return;
+    const ShapeFrame frame = frameFor(c, c.body_);
+    // Moved together with its body (or a static collider with its own body): same fixtures.
+    if (sameKey && frame.origin == c.builtFrame_.origin && frame.angle == c.builtFrame_.angle &&
+        frame.scale == c.builtFrame_.scale)
+        return;
     ShapeParts& parts = m.shapeScratch;
     parts.clear();
-    c.shapeParts(frameFor(c, c.body_), parts);
+    c.shapeParts(frame, parts);
     bool same = parts.size() == c.built_.size();
     for (std::size_t i = 0; same && i < parts.size(); ++i) same = parts[i].nearlyEquals(c.built_[i]);
     if (same) {
-        c.builtKey_ = c.shapeKey();
+        c.builtKey_ = key;
         return;
     }
     m.markStale(c);
@@ -829,7 +838,14 @@ void Physics2D::syncTransforms() {
             }
         }
     }
-    for (std::size_t i = 0; i < m.colliders.size(); ++i) syncCollider(*m.colliders[i]);
+    // Most colliders have not changed since the last step; they are told apart here without
+    // a call.
+    for (std::size_t i = 0; i < m.colliders.size(); ++i) {
+        Collider2D& c = *m.colliders[i];
+        if (c.object().transform().hasChanged || c.isTrigger != c.builtTrigger_ || c.friction != c.builtFriction_ ||
+            c.bounciness != c.builtBounciness_ || c.shapeKey() != c.builtKey_)
+            syncCollider(c);
+    }
     m.flush();
 }
 
@@ -902,7 +918,10 @@ void Physics2D::physicsStep(Engine&, float dt) {
         rb->currPose_ = {fromB2(p), b->GetAngle()};
     }
     for (Rigidbody2D* rb : m.bodies) rb->transform().hasChanged = false;
-    for (Collider2D* c : m.colliders) c->object().transform().hasChanged = false;
+    for (Collider2D* c : m.colliders) {
+        bool& changed = c->object().transform().hasChanged;
+        if (changed) changed = false;
+    }
 
     // 4. Callbacks: enters and exits as Box2D saw them, then a stay for every trigger pair.
     m.processEvents();
