@@ -1,6 +1,14 @@
-#include "BootWorld.h"
+#include "scene/playscene/PlayWorld.h"
 
 #include "core/AndroidPlat.h"
+#include "audio/AudioMgr.h"
+#include "core/EventMgr.h"
+#include "core/GameMgr.h"
+#include "core/PlatMgr.h"
+#include "resources/ResMgr.h"
+#include "services/SDKMgr.h"
+#include "ui/UIMgr.h"
+#include "units/UnitMgr.h"
 #include "core/IosPlat.h"
 #include "platform/core/Log.h"
 #include "platform/audio/AudioSource.h"
@@ -22,7 +30,7 @@ std::vector<std::string> startupJournal(const engine::LogCapture& log) {
 }
 
 TEST(Boot, BuildsTheRegistryInOrderThenAsksForTheLogo) {
-    BootWorld w;
+    PlayWorld w;
     ASSERT_NE(w.bootRoot(), nullptr);
     auto* root = w.rootObj->getComponent<Root>();
     ASSERT_NE(root, nullptr);
@@ -66,7 +74,7 @@ TEST(Boot, BuildsTheRegistryInOrderThenAsksForTheLogo) {
 }
 
 TEST(Boot, ReachesTheTitleWithItsMusicAndOpensPlayFromTheLoginButton) {
-    BootWorld w;
+    PlayWorld w;
     ASSERT_NE(w.bootRoot(), nullptr);
     ASSERT_TRUE(w.runUntilShown("LogoScene"));
     ASSERT_TRUE(w.runUntilShown("MainScene"));
@@ -132,7 +140,7 @@ TEST(Boot, SizesOnlyTheTwoFollowCameras) {
 }
 
 TEST(Boot, SavesOnPauseAndOnQuitOnly) {
-    BootWorld w;
+    PlayWorld w;
     ASSERT_NE(w.bootRoot(), nullptr);
     engine::LogCapture log;
     // Before the registry exists there is nothing to save.
@@ -161,7 +169,7 @@ TEST(Boot, SavesOnPauseAndOnQuitOnly) {
 TEST(Boot, OnlyTheAndroidChannelBringsUpServices) {
     for (auto channel : {SDKMgr::PublishChannel::None, SDKMgr::PublishChannel::IOS, SDKMgr::PublishChannel::Android}) {
         SCOPED_TRACE(static_cast<int>(channel));
-        BootWorld w;
+        PlayWorld w;
         Root::channelOverride = channel;
         ASSERT_NE(w.bootRoot(), nullptr);
         EXPECT_EQ(w.rootObj->getComponent<Root>()->SDKChannel, channel) << "the override replaces the template's";
@@ -177,7 +185,7 @@ TEST(Boot, OnlyTheAndroidChannelBringsUpServices) {
 }
 
 TEST(Boot, ASecondRootLeavesTheRegistryAlone) {
-    BootWorld w;
+    PlayWorld w;
     ASSERT_NE(w.bootRoot(), nullptr);
     w.frames(1);
     Root* first = Game::root;

@@ -37,7 +37,7 @@
 // component list), without outside services, its save database in a fresh folder. The
 // registry is torn down again afterwards (the game never does) so each test starts empty.
 struct PlayWorld {
-    PlayWorld() {
+    explicit PlayWorld(engine::EngineConfig config = {}) {
         dataDir = std::filesystem::temp_directory_path() /
                   ("hopspire-play-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -45,7 +45,7 @@ struct PlayWorld {
         hopspire::Root::dataDir = dataDir;
         hopspire::Root::channelOverride = hopspire::SDKMgr::PublishChannel::None;
         engine::Log::setConsole(false);
-        eng = std::make_unique<engine::Engine>();
+        eng = std::make_unique<engine::Engine>(config);
         touch = &eng->addSystem<engine::Touchscreen>();
         eng->addSystem<engine::InputSystem>(*touch);
         eng->addSystem<engine::ui::EventSystem>(touch);
@@ -85,12 +85,16 @@ struct PlayWorld {
         }
         return false;
     }
-    // Boots to the title; `beforePlay` may change the save record; then opens the play scene.
-    hopspire::GameScene* play(const std::function<void(hopspire::SaveData&)>& beforePlay = {}) {
+    // Builds the root template; its Root starts (and builds the registry) in the next frame.
+    engine::SceneObject* bootRoot() {
         auto asset = std::dynamic_pointer_cast<engine::TemplateAsset>(loader->loadNow("Root"));
         if (!asset) return nullptr;
         rootObj = engine::instantiate(*eng, *asset);
-        if (!rootObj || !runUntilShown(hopspire::TScene::MainScene)) return nullptr;
+        return rootObj;
+    }
+    // Boots to the title; `beforePlay` may change the save record; then opens the play scene.
+    hopspire::GameScene* play(const std::function<void(hopspire::SaveData&)>& beforePlay = {}) {
+        if (!bootRoot() || !runUntilShown(hopspire::TScene::MainScene)) return nullptr;
         if (beforePlay) beforePlay(hopspire::Game::dataMgr->SaveData());
         hopspire::Game::sceneMgr->changeScene(hopspire::TScene::GameScene);
         if (!runUntilShown(hopspire::TScene::GameScene)) return nullptr;
