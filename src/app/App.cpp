@@ -112,7 +112,7 @@ int runWindowed(Session& s, Harness& harness, Autoplay* autoplay, const Options&
         if (autoplay) autoplay->beforeFrame(e.frameCount());
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
-        // The climber's finger acts between frames; a frame must not run past its next move.
+        // The autoplay looks at every physics step; a slow frame is cut to one step.
         if (autoplay) dt = std::min(dt, autoplay->longestFrame());
         last = now;
         e.runFrame(dt);

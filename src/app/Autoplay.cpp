@@ -19,7 +19,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -35,8 +34,6 @@ constexpr double kClickGap = 0.5;
 constexpr double kMaxSyncWait = 15;
 // A moving ledge counts as in place within this distance (it moves 0.03 per step at 1.5/s).
 constexpr float kSyncTolerance = 0.02f;
-// How far ahead a moving ledge is followed: more than a round trip of any ledge on the tower.
-constexpr int kSyncHorizon = 3000;
 // Clock sums of 1/60 s frames drift by far less than this.
 constexpr double kClockSlack = 1e-4;
 
@@ -138,41 +135,11 @@ void Autoplay::beforeFrame(int frame) {
     play();
 }
 
-std::optional<int> Autoplay::stepsToSync() const {
-    const level::MoverPhase& m = *sync_;
-    engine::SceneObject* mover = engine_.findByPathSuffix(m.path);
-    auto* mp = mover ? mover->getComponent<MovablePlatform>() : nullptr;
-    if (!mp) return std::nullopt;
-    // The ledge's own leg-by-leg motion, step by step, so the press can fall on the step it
-    // is in place even when a frame runs several steps.
-    engine::Vec2 pos = mover->transform().position().xy();
-    engine::Vec2 target = mp->targetPos().xy();
-    float dir = mp->direction().x;
-    const float maxStep = mp->speed * engine::Engine::FixedDeltaTime;
-    for (int step = 0; step <= kSyncHorizon; ++step) {
-        if ((dir > 0) == (m.dir > 0) && std::fabs(pos.x - m.position.x) <= kSyncTolerance) return step;
-        const engine::Vec2 gap = target - pos;
-        const float dist = gap.length();
-        pos = (dist <= maxStep || dist == 0) ? target : pos + gap / dist * maxStep;
-        if ((target - pos).length() <= MovablePlatform::kArriveDistance) {
-            dir = -dir;
-            target = pos + engine::Vec2{dir * mp->moveMaxField, 0};
-        }
-    }
-    return std::nullopt;
-}
-
 float Autoplay::longestFrame() const {
     constexpr float unlimited = std::numeric_limits<float>::infinity();
     if (summary_.reachedGoal || engine_.timeScale() <= 0) return unlimited;
-    int steps = -1;
-    if (phase_ == Phase::Holding) steps = std::max(jump_.holdSteps - heldSteps_, 1);
-    else if (syncDue_) steps = *syncDue_;
-    // A landing is a run of still steps; a frame of several would hide a bounce between them.
-    else if (stillSteps_ > 0 && stillSteps_ < level::LevelWorld::kRestSteps) steps = 1;
-    if (steps < 1) return unlimited;
-    // Just short of the step after the last allowed one.
-    const double room = (steps + 1 - static_cast<double>(engine_.fixedStepAlpha())) * engine::Engine::FixedDeltaTime;
+    // Just short of a second physics step.
+    const double room = (2 - static_cast<double>(engine_.fixedStepAlpha())) * engine::Engine::FixedDeltaTime;
     return static_cast<float>((room - 1e-6) / engine_.timeScale());
 }
 
@@ -270,13 +237,14 @@ void Autoplay::play() {
                                           support, p.x, p.y));
     }
 
-    syncDue_.reset();
     if (sync_ && engine_.time() - waitStart_ < kMaxSyncWait) {
-        syncDue_ = stepsToSync();
-        // Gone or never in place: wait out the time, then go anyway.
-        if (!syncDue_ && engine_.findByPathSuffix(sync_->path)) return;
-        if (syncDue_ && *syncDue_ > 0) return;
-        syncDue_.reset();
+        const level::MoverPhase& m = *sync_;
+        engine::SceneObject* mover = engine_.findByPathSuffix(m.path);
+        auto* mp = mover ? mover->getComponent<MovablePlatform>() : nullptr;
+        if (mp) {
+            const bool sameWay = (mp->direction().x > 0) == (m.dir > 0);
+            if (!sameWay || std::fabs(mover->transform().position().x - m.position.x) > kSyncTolerance) return;
+        }
     }
 
     // The route's touch points are on a 1080 x 2400 screen; a window's screen is smaller.

@@ -31,10 +31,11 @@ public:
 
     // Call before each frame runs, like the input script.
     void beforeFrame(int frame);
-    // The longest real time the coming frame may last: a finger only acts between frames, so
-    // a frame must not run past the physics step at which the climber has to lift or press
-    // it, or past the steps that tell a landing from a bounce. Unlimited when nothing is due.
-    // A window's loop shortens its frame to this; fixed 1/60 s frames never exceed it.
+    // The longest real time the coming frame may last while the climb goes on: one physics
+    // step's worth. A finger only acts between frames, and the climber looks at every step
+    // (the charge, a moving ledge's place, the still steps of a landing) as the checker's
+    // simulation does, so the climb lands the same way at any frame rate; a slow window
+    // plays it slower than real time. Fixed 1/60 s frames never exceed it.
     float longestFrame() const;
     bool finished() const { return summary_.reachedGoal; }
     // Frames and game time of the climb up to the frame the result layer was seen open, and
@@ -49,9 +50,6 @@ private:
     bool click(const std::string& target, int frame);
     void play();
     int stepsSinceLastLook();
-    // Physics steps until the timed ledge is where the jump needs it (0: now); none while
-    // it is not there within one round trip, or when it has gone.
-    std::optional<int> stepsToSync() const;
     void noteFloor(const std::string& support);
     void letGo();
 
@@ -68,8 +66,6 @@ private:
     int flightSteps_ = 0;
     // Game time at which the wait for a timed jump began.
     double waitStart_ = 0;
-    // Physics steps until the timed ledge is in place, as seen before this frame.
-    std::optional<int> syncDue_;
     // Real time of the last menu click; menus may stop game time.
     double lastClickTime_ = -1000;
     int floor_ = 0;

@@ -7,8 +7,11 @@ if ! "$HOPSPIRE" --help | grep -q -- '--autoplay'; then
   echo "autoplay_demo: SKIP (this build has no --autoplay option)"
   exit 0
 fi
+# The demonstration tower by name once the game plays other maps than its own.
+level=()
+"$HOPSPIRE" --help | grep -q -- '--level' && level=(--level levels/demo)
 for run in a b; do
-  "$HOPSPIRE" --headless --autoplay --frames 20000 --data-dir "data-$run" --channel none --log "log-$run.txt" \
+  "$HOPSPIRE" --headless --autoplay "${level[@]}" --frames 20000 --data-dir "data-$run" --channel none --log "log-$run.txt" \
     --state "state-$run.json" > "out-$run.txt" || fail "run $run exited $?"
   grep -q '^\[error\]' "log-$run.txt" && fail "errors in the log: $(grep '^\[error\]' "log-$run.txt" | head -5)"
   grep -q 'autoplay: reached the goal after [0-9]* frames, game time [0-9.]* s, [0-9]* jumps' "out-$run.txt" \

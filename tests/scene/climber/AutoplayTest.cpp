@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace {
 
 using hopspire::app::Autoplay;
@@ -15,11 +19,17 @@ struct Climb {
     bool passOpen = false;
     bool guideOpen = true;
     float frogY = 0;
+    // Where the frog came down off the route, in order: the same climb lands the same way.
+    std::vector<std::string> detours;
 };
 
+// Real seconds of frame `i`; the climber may shorten it, as the window's loop lets it.
+using FrameTimes = std::vector<float>;
+
 // A whole climb from a fresh data folder: the title's login, the guide, the offers, the tower.
-Climb climb(const hopspire::level::ClimbRoute& route, int maxFrames) {
+Climb climb(const hopspire::level::ClimbRoute& route, int maxFrames, const FrameTimes& frames = {1.0f / 60}) {
     Climb out;
+    engine::LogCapture log;
     PlayWorld w;
     auto asset = std::dynamic_pointer_cast<engine::TemplateAsset>(w.loader->loadNow("Root"));
     if (!asset || !(w.rootObj = engine::instantiate(*w.eng, *asset))) {
@@ -29,7 +39,8 @@ Climb climb(const hopspire::level::ClimbRoute& route, int maxFrames) {
     Autoplay autoplay(*w.eng, *w.touch, route, true);
     for (int i = 0; i < maxFrames && !w.eng->quitRequested(); ++i) {
         autoplay.beforeFrame(w.eng->frameCount());
-        w.eng->runFrame(1.0f / 60);
+        const float dt = frames[static_cast<std::size_t>(i) % frames.size()];
+        w.eng->runFrame(std::min(dt, autoplay.longestFrame()));
     }
     out.summary = autoplay.summary();
     using hopspire::Game;
@@ -40,30 +51,77 @@ Climb climb(const hopspire::level::ClimbRoute& route, int maxFrames) {
     out.passOpen = open("PassLayer");
     out.guideOpen = open("GuideLayer");
     if (auto* frog = hopspire::DynamicGameData::frog.get()) out.frogY = frog->transform().position().y;
+    for (const auto& line : log.lines())
+        if (line.text.rfind("autoplay: came down", 0) == 0) out.detours.push_back(line.text);
     return out;
 }
 
-TEST(Autoplay, ClimbsFromTheTitleToTheResultLayerTheSameWayTwice) {
-    std::string error;
-    engine::Log::setConsole(false);
-    auto route = hopspire::level::planClimb(HOPSPIRE_ASSETS_DIR, "GameScene", error);
-    engine::Log::setConsole(true);
-    ASSERT_TRUE(route) << error;
+class AutoplayClimb : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        engine::Log::setConsole(false);
+        route_ = hopspire::level::planClimb(HOPSPIRE_ASSETS_DIR, "GameScene", error_);
+        engine::Log::setConsole(true);
+    }
+    static void TearDownTestSuite() {
+        route_.reset();
+        reference_.reset();
+    }
+    // The climb at fixed 1/60 s frames, as headless runs play it.
+    static const Climb& reference() {
+        if (!reference_) reference_ = climb(*route_, kMaxFrames);
+        return *reference_;
+    }
+    void SetUp() override { ASSERT_TRUE(route_) << error_; }
 
-    const Climb a = climb(*route, 12000);
+    static constexpr int kMaxFrames = 12000;
+    static inline std::optional<hopspire::level::ClimbRoute> route_;
+    static inline std::string error_;
+    static inline std::optional<Climb> reference_;
+};
+
+TEST_F(AutoplayClimb, ClimbsFromTheTitleToTheResultLayerTheSameWayTwice) {
+    const Climb& a = reference();
     std::cout << "frames " << a.summary.frames << ", game time " << a.summary.gameTime << " s, jumps "
               << a.summary.jumps << "\n";
     EXPECT_TRUE(a.summary.reachedGoal);
     EXPECT_TRUE(a.passOpen);
     EXPECT_FALSE(a.guideOpen);
     EXPECT_GT(a.frogY, 40);
-    EXPECT_GE(a.summary.jumps, static_cast<int>(route->fromStart.size()));
+    EXPECT_GE(a.summary.jumps, static_cast<int>(route_->fromStart.size()));
 
     if (!a.summary.reachedGoal) return;
-    const Climb b = climb(*route, 12000);
+    const Climb b = climb(*route_, kMaxFrames);
     EXPECT_EQ(a.summary.frames, b.summary.frames);
     EXPECT_EQ(a.summary.jumps, b.summary.jumps);
     EXPECT_EQ(a.summary.gameTime, b.summary.gameTime);
+    EXPECT_EQ(a.detours, b.detours);
+}
+
+// A window's frames are longer or shorter than 1/60 s and uneven; a frame may run several
+// physics steps. The charges, the timed jumps and the landings must still fall on the same
+// steps, so the climb lands exactly as it does at 1/60 s.
+TEST_F(AutoplayClimb, ClimbsTheSameWayWhateverTheFrames) {
+    const Climb& ref = reference();
+    ASSERT_TRUE(ref.summary.reachedGoal);
+    struct Case {
+        const char* name;
+        FrameTimes frames;
+    };
+    const Case cases[] = {
+        {"30 fps", {1.0f / 30}},
+        {"uneven, up to ten steps a frame", {0.004f, 0.016f, 0.05f, 0.011f, 0.2f, 0.033f, 0.0f, 0.07f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Climb run = climb(*route_, kMaxFrames * 4, c.frames);
+        EXPECT_TRUE(run.summary.reachedGoal);
+        EXPECT_TRUE(run.passOpen);
+        EXPECT_EQ(run.summary.jumps, ref.summary.jumps);
+        EXPECT_EQ(run.detours, ref.detours);
+        // The goal is only seen between frames, and the menus are clicked on the real clock.
+        EXPECT_NEAR(run.summary.gameTime, ref.summary.gameTime, 1.0);
+    }
 }
 
 } // namespace
