@@ -9,19 +9,26 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 
 int main(int argc, char** argv) {
     CLI::App app{"Proves a tower can be climbed with the game's own jump physics"};
     std::string assets = HOPSPIRE_ASSETS_DIR;
     std::string tower = "GameScene";
-    std::string towerFile, png, json;
+    std::string towerFile, level, png, json;
     float slot = 1.0f, chargeStep = 1.0f;
+    int workers = 0;
     app.add_option("--assets", assets, "the assets folder");
     app.add_option("--tower", tower, "the catalog template of the tower");
     app.add_option("--tower-file", towerFile, "a tower template file instead of a catalog template");
+    app.add_option("--level", level, "the map (catalog address) the tower's TowerMap reads instead of its own");
+    app.add_option("--workers", workers, "worker processes (0: one per core this process may use)")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--slot", slot, "width of a resting place in world units")->check(CLI::PositiveNumber);
     app.add_option("--charge-step", chargeStep, "step between the charges tried (0.5 .. 31)")
         ->check(CLI::Range(0.5f, 31.0f));
@@ -30,6 +37,8 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     engine::Log::setConsole(false);
+    // A developer tool: the wall time of the check is one of its figures.
+    const auto began = std::chrono::steady_clock::now();
     std::string error;
     std::unique_ptr<hopspire::level::LevelWorld> world;
     if (!towerFile.empty()) {
@@ -39,9 +48,13 @@ int main(int argc, char** argv) {
             std::cerr << "levelcheck: " << towerFile << ": cannot be read as JSON\n";
             return 2;
         }
+        if (!level.empty()) {
+            std::cerr << "levelcheck: --level needs a catalog tower, not --tower-file\n";
+            return 2;
+        }
         world = hopspire::level::LevelWorld::create(assets, t, error);
     } else {
-        world = hopspire::level::LevelWorld::fromCatalog(assets, tower, error);
+        world = hopspire::level::LevelWorld::fromCatalog(assets, tower, error, level);
     }
     if (!world) {
         std::cerr << "levelcheck: " << error << "\n";
@@ -50,8 +63,13 @@ int main(int argc, char** argv) {
     hopspire::level::CheckOptions options;
     options.slotWidth = slot;
     options.chargeStep = chargeStep;
+    options.workers = workers;
     auto result = hopspire::level::checkLevel(*world, hopspire::level::kFrogStart, options);
     std::cout << hopspire::level::describe(result);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::cout << "jumps run again on a wider part of the tower: " << world->widened() << "\n";
+    std::cout << "worker processes: " << std::max(1, world->workers()) << "\n";
+    std::cout << "wall time: " << std::fixed << std::setprecision(1) << seconds << " s\n";
     if (!json.empty()) {
         std::ofstream out(json);
         out << hopspire::level::toJson(result, options).dump(1) << "\n";

@@ -1,10 +1,10 @@
 #include "gameplay/level/LevelCheck.h"
 
 #include "gameplay/PlayerController.h"
+#include "gameplay/level/WorkerPool.h"
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <map>
 
@@ -114,9 +114,15 @@ CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions
         r.simulations = world.simulations() - simsBefore;
         return r;
     }
+    std::map<PlaceKey, int> index;
+    auto lookup = [&](const PlaceKey& key) {
+        auto it = index.find(key);
+        return it == index.end() ? -1 : it->second;
+    };
     auto addPlace = [&](const Landing& l) {
         PlaceKey key = keyOf(l.support, l.localX, options.slotWidth);
-        if (int known = r.find(key); known >= 0) return known;
+        if (int known = lookup(key); known >= 0) return known;
+        index[key] = static_cast<int>(r.places.size());
         Place p;
         p.key = key;
         p.at = l.at;
@@ -128,17 +134,26 @@ CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions
     r.places[0].fromStart = 0;
 
     const std::vector<Jump> jumps = jumpsToTry(options.chargeStep);
-    std::deque<int> queue{r.start};
-    while (!queue.empty()) {
-        const int at = queue.front();
-        queue.pop_front();
-        for (const Jump& j : jumps) {
-            const RestState from = r.places[static_cast<std::size_t>(at)].at;
-            Landing l = world.jump(from, j);
+    world.setWorkers(options.workers > 0 ? options.workers : WorkerPool::availableCores());
+    // A whole round of places at once, so the jumps can go to the workers; the landings are
+    // taken in the order one place after the other would give, so the places and their
+    // numbers do not depend on how the jumps were shared out.
+    std::vector<int> round{r.start};
+    while (!round.empty()) {
+        std::vector<LevelWorld::Task> tasks;
+        tasks.reserve(round.size() * jumps.size());
+        for (int at : round)
+            for (const Jump& j : jumps) tasks.push_back({r.places[static_cast<std::size_t>(at)].at, j});
+        const std::vector<Landing> landings = world.jumps(tasks);
+        std::vector<int> next;
+        for (std::size_t t = 0; t < tasks.size(); ++t) {
+            const int at = round[t / jumps.size()];
+            const Jump& j = tasks[t].second;
+            const Landing& l = landings[t];
             if (l.kind == Landing::Kind::Lost) continue;
             int to = -1;
             if (l.kind == Landing::Kind::Rest) {
-                if (static_cast<int>(r.places.size()) >= options.maxPlaces && r.find(keyOf(l.support, l.localX,
+                if (static_cast<int>(r.places.size()) >= options.maxPlaces && lookup(keyOf(l.support, l.localX,
                                                                                           options.slotWidth)) < 0) {
                     r.finished = false;
                     continue;
@@ -147,11 +162,12 @@ CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions
                 Place& target = r.places[static_cast<std::size_t>(to)];
                 if (target.fromStart < 0) {
                     target.fromStart = r.places[static_cast<std::size_t>(at)].fromStart + 1;
-                    queue.push_back(to);
+                    next.push_back(to);
                 }
             }
             r.places[static_cast<std::size_t>(at)].edges.push_back({j, to});
         }
+        round = std::move(next);
     }
 
     // Distances to the goal: relax until nothing changes (the graph is small).
@@ -183,12 +199,24 @@ CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions
         auto score = [&](const Landing& l) {
             if (l.kind == Landing::Kind::Goal) return 0;
             if (l.kind != Landing::Kind::Rest) return std::numeric_limits<int>::max();
-            int p = r.find(keyOf(l.support, l.localX, options.slotWidth));
+            int p = lookup(keyOf(l.support, l.localX, options.slotWidth));
             return p < 0 || r.places[static_cast<std::size_t>(p)].toGoal < 0
                        ? std::numeric_limits<int>::max()
                        : r.places[static_cast<std::size_t>(p)].toGoal;
         };
+        // A spot a little off its slot's first landing may not get as far with the plan: then
+        // the best of every charge is taken, and of equally good ones the place the route has
+        // been to least, so that it moves on instead of hopping to and fro.
+        std::map<PlaceKey, int> visits;
+        auto rank = [&](const Landing& l) {
+            int seen = 0;
+            if (l.kind == Landing::Kind::Rest)
+                if (auto it = visits.find(keyOf(l.support, l.localX, options.slotWidth)); it != visits.end())
+                    seen = it->second;
+            return std::pair{score(l), seen};
+        };
         Landing cur = first;
+        ++visits[keyOf(cur.support, cur.localX, options.slotWidth)];
         const int limit = 3 * s.toGoal + 10;
         while (static_cast<int>(r.route.size()) < limit) {
             int here = r.nearest(cur.support, cur.localX, options.slotWidth);
@@ -196,12 +224,14 @@ CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions
             Jump j = *r.places[static_cast<std::size_t>(here)].next;
             Landing l = world.jump(cur.at, j);
             const int want = r.places[static_cast<std::size_t>(here)].toGoal - 1;
-            if (score(l) > want) {
-                for (const Jump& alt : jumps) {
-                    Landing m = world.jump(cur.at, alt);
-                    if (score(m) < score(l)) {
-                        l = m;
-                        j = alt;
+            if (rank(l) > std::pair{want, 0}) {
+                std::vector<LevelWorld::Task> tasks;
+                for (const Jump& alt : jumps) tasks.push_back({cur.at, alt});
+                const std::vector<Landing> alts = world.jumps(tasks);
+                for (std::size_t k = 0; k < alts.size(); ++k) {
+                    if (rank(alts[k]) < rank(l)) {
+                        l = alts[k];
+                        j = jumps[k];
                     }
                 }
             }
@@ -212,8 +242,9 @@ CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions
                 break;
             }
             if (l.kind != Landing::Kind::Rest) break;
-            r.routePlaces.push_back(r.find(keyOf(l.support, l.localX, options.slotWidth)));
+            r.routePlaces.push_back(lookup(keyOf(l.support, l.localX, options.slotWidth)));
             r.routeLandings.push_back(keyOf(l.support, l.localX, options.slotWidth));
+            ++visits[r.routeLandings.back()];
             cur = l;
         }
     }

@@ -43,7 +43,10 @@ struct CheckOptions {
     // Charges tried: 5, 5 + chargeStep, ... up to 36.
     float chargeStep = 1.0f;
     // Stop exploring beyond this many places (a runaway tower); reported as unfinished.
-    int maxPlaces = 2000;
+    int maxPlaces = 5000;
+    // Worker processes for the jumps: 0 for one per core this process may use, 1 for none.
+    // The figures are the same whatever the number.
+    int workers = 0;
 };
 
 struct CheckResult {

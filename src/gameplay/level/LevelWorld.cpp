@@ -1,5 +1,8 @@
 #include "gameplay/level/LevelWorld.h"
 
+#include "gameplay/level/WorkerPool.h"
+#include "gameplay/tower/TowerMapReader.h"
+
 #include "core/DynamicGameData.h"
 #include "core/Game.h"
 #include "core/GameComponents.h"
@@ -24,6 +27,7 @@
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/Touchscreen.h"
 #include "platform/physics/BoxCollider2D.h"
@@ -41,7 +45,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <string_view>
 
 namespace hopspire::level {
 
@@ -157,9 +167,81 @@ bool hasMovingPart(const engine::SceneObject& o) {
     return false;
 }
 
+// What a jump is simulated with. The still pieces that reach into a band of heights around
+// the start are there from the start, and the others are switched on as the frog comes near
+// them: they hold no state, so that is as good as having them all along. The moving parts
+// are built only when chosen: one the frog comes near while it is left out makes the jump run
+// again with it, built from the start, since its place depends on the time.
+struct SimScope {
+    float lo = -std::numeric_limits<float>::infinity();
+    float hi = std::numeric_limits<float>::infinity();
+    std::vector<char> parts;
+};
+
+// A map read for a TowerMap node: `at` is the node's place in the tower (child indices).
+struct MapNode {
+    std::vector<std::size_t> at;
+    std::shared_ptr<engine::TemplateAsset> map;
+};
+
+namespace {
+
+// Most jumps end on the ledge they start from or one or two above or below it.
+constexpr float kBelow = 16, kAbove = 22;
+// How near the frog's box may come to something left out; more than a step's travel.
+constexpr float kNear = 3;
+constexpr float kPartGap = 0.5f;
+
+engine::Bounds2D grown(const engine::Bounds2D& b, float by) {
+    return {{b.min.x - by, b.min.y - by}, {b.max.x + by, b.max.y + by}};
+}
+bool meets(const engine::Bounds2D& a, const engine::Bounds2D& b) {
+    return a.min.x <= b.max.x && a.max.x >= b.min.x && a.min.y <= b.max.y && a.max.y >= b.min.y;
+}
+
+bool reachesInto(const engine::Bounds2D& a, float lo, float hi) { return a.max.y >= lo && a.min.y <= hi; }
+
+engine::Bounds2D boundsOf(engine::SceneObject& o, bool& any) {
+    engine::Bounds2D out{};
+    any = false;
+    forEach(o, [&](engine::SceneObject& x) {
+        for (auto* c : x.getComponents<engine::Collider2D>()) {
+            const engine::Bounds2D b = c->bounds();
+            if (!any) out = b;
+            out.min = {std::min(out.min.x, b.min.x), std::min(out.min.y, b.min.y)};
+            out.max = {std::max(out.max.x, b.max.x), std::max(out.max.y, b.max.y)};
+            any = true;
+        }
+    });
+    return out;
+}
+
+// Decoded templates and animations are kept: the frog and the moving parts are built for
+// every jump, and decoding them again each time would cost more than the jump.
+void keepDecoded(engine::AssetLoader& loader, const std::filesystem::path& root) {
+    auto kept = std::make_shared<std::map<std::string, std::shared_ptr<engine::Asset>>>();
+    loader.registerKind("template", [kept, root](const engine::CatalogEntry& e, std::string bytes,
+                                                 std::string& error) -> std::shared_ptr<engine::Asset> {
+        if (auto it = kept->find(e.address); it != kept->end()) return it->second;
+        auto t = engine::TemplateAsset::parse(e.file.lexically_relative(root).generic_string(), bytes, error);
+        if (t) (*kept)[e.address] = t;
+        return t;
+    });
+    loader.registerKind("animation", [kept](const engine::CatalogEntry& e, std::string bytes,
+                                            std::string& error) -> std::shared_ptr<engine::Asset> {
+        if (auto it = kept->find(e.address); it != kept->end()) return it->second;
+        auto a = engine::AnimationAsset::fromJson(bytes, error);
+        if (a) (*kept)[e.address] = a;
+        return a;
+    });
+}
+
+} // namespace
+
 // The engine the simulations run in, with the still part of the tower built once: reading
 // the level pieces costs far more than a jump. The parts with a state of their own (moving
-// and crumbling ledges, the lift) are built afresh for every jump, and so is the frog.
+// and crumbling ledges, the lift) are built afresh for every jump that comes near them, and
+// so is the frog.
 struct LevelWorld::Runner {
     struct Part {
         engine::SceneObject* parent = nullptr;
@@ -167,8 +249,16 @@ struct LevelWorld::Runner {
         engine::SceneObject* built = nullptr;
         // Where its colliders and areas are; a part the frog never came near keeps its state.
         engine::Bounds2D area{};
+        // Everywhere it may be: a moving ledge's area stretched by its leg both ways.
+        engine::Bounds2D sweep{};
         bool moves = false;
         bool dirty = true;
+    };
+    // A still piece: switched off while the frog's band does not reach it.
+    struct Piece {
+        engine::SceneObject* object = nullptr;
+        engine::Bounds2D area{};
+        bool always = false;
     };
     std::unique_ptr<engine::Engine> eng;
     engine::Touchscreen* touch = nullptr;
@@ -176,9 +266,12 @@ struct LevelWorld::Runner {
     engine::SceneObject* tower = nullptr;
     std::shared_ptr<engine::TemplateAsset> frogTemplate;
     std::vector<Part> parts;
+    std::vector<Piece> pieces;
+    std::vector<std::pair<engine::Vec2, engine::Vec2>> goals;
     std::string error;
 
-    Runner(const engine::AssetCatalog& catalog, const engine::TemplateAsset& towerTemplate) {
+    Runner(const engine::AssetCatalog& catalog, const engine::TemplateAsset& towerTemplate,
+           const std::vector<MapNode>& maps) {
         GameStateGuard guard;
         eng = std::make_unique<engine::Engine>();
         touch = &eng->addSystem<engine::Touchscreen>();
@@ -186,6 +279,7 @@ struct LevelWorld::Runner {
         loader = &eng->addSystem<engine::AssetLoader>(catalog, true);
         engine::registerAudioAssets(*loader);
         engine::registerAnimationAssets(*loader);
+        keepDecoded(*loader, catalog.root());
         eng->addSystem<engine::Physics2D>();
         engine::AudioSystem::create(*eng, true);
         eng->addSystem<engine::TweenSystem>();
@@ -200,15 +294,70 @@ struct LevelWorld::Runner {
 
         tower = engine::instantiate(*eng, towerTemplate, nullptr, &error);
         if (!tower) return;
+        // Maps are templates of their own: their references start at their own root.
+        std::vector<std::pair<const MapNode*, engine::SceneObject*>> builtMaps;
+        for (const MapNode& m : maps) {
+            engine::SceneObject* at = tower;
+            for (std::size_t i : m.at) {
+                if (!at || i >= at->children().size()) {
+                    at = nullptr;
+                    break;
+                }
+                at = at->children()[i].get();
+            }
+            engine::SceneObject* built = at ? engine::instantiate(*eng, *m.map, at, &error) : nullptr;
+            if (!built) {
+                if (error.empty()) error = "the map of a TowerMap node has nowhere to go";
+                eng->destroy(*tower);
+                tower = nullptr;
+                return;
+            }
+            builtMaps.push_back({&m, built});
+        }
         quietGameOnly(*tower);
         findParts(towerTemplate.root(), *tower);
+        for (auto& [m, built] : builtMaps) findParts(m->map->root(), *built);
+        for (Part& p : parts) {
+            bool any = false;
+            p.area = boundsOf(*p.built, any);
+            p.moves = hasComponent<MovablePlatform>(*p.built);
+            // A moving ledge shuttles between its start and a leg's length towards its side.
+            p.sweep = p.area;
+            forEach(*p.built, [&](engine::SceneObject& o) {
+                auto* mp = o.getComponent<MovablePlatform>();
+                if (!mp) return;
+                const float leg = std::fabs(mp->moveMaxField);
+                if (mp->startDir == MovablePlatformStartDir::Right) p.sweep.max.x = std::max(p.sweep.max.x, p.area.max.x + leg);
+                else p.sweep.min.x = std::min(p.sweep.min.x, p.area.min.x - leg);
+            });
+        }
+        collectGoals();
         for (Part& p : parts) {
             eng->destroy(*p.built);
             p.built = nullptr;
         }
+        eng->runFrame(0);
         dropArt(*tower);
+        findPieces(*tower);
         frogTemplate = std::dynamic_pointer_cast<engine::TemplateAsset>(loader->loadNow("CharacterUnit", error));
         if (frogTemplate) eng->runFrame(0);
+    }
+
+    template <class T>
+    static bool hasComponent(engine::SceneObject& o) {
+        bool found = false;
+        forEach(o, [&](engine::SceneObject& x) { found = found || x.getComponent<T>() != nullptr; });
+        return found;
+    }
+
+    void collectGoals() {
+        forEach(*tower, [&](engine::SceneObject& o) {
+            if (!o.getComponent<Pass>()) return;
+            for (auto* c : o.getComponents<engine::Collider2D>()) {
+                engine::Bounds2D b = c->bounds();
+                goals.push_back({b.min, b.max});
+            }
+        });
     }
 
     // Walks the tower's own nodes beside the objects they built; a node that is an instance
@@ -231,39 +380,81 @@ struct LevelWorld::Runner {
         }
     }
 
-    // The moving parts back in their first state, and a new frog.
-    engine::SceneObject* rebuild(std::string& why) {
-        for (Part& p : parts)
-            if (p.built && (p.dirty || p.moves)) eng->destroy(*p.built);
+    // The still objects with colliders, each with everything under it. The ground stays: the
+    // frog measures its height above it however far down it is.
+    void findPieces(engine::SceneObject& o) {
+        for (auto& ch : o.children()) {
+            engine::SceneObject& c = *ch;
+            if (c.destroyRequested()) continue;
+            bool any = false;
+            const engine::Bounds2D area = boundsOf(c, any);
+            if (!any) continue;
+            if (c.getComponent<engine::Collider2D>()) {
+                bool ground = false;
+                forEach(c, [&](engine::SceneObject& x) { ground = ground || x.layer == groundLayer(); });
+                pieces.push_back({&c, area, ground});
+            } else {
+                findPieces(c);
+            }
+        }
+    }
+    int groundLayer() const { return eng->layers().nameToLayer("Ground"); }
+
+    // The still pieces near the start switched on and the others off, the chosen moving parts
+    // built (back in their first state unless the frog never came near them) and the others
+    // gone; then a new frog.
+    engine::SceneObject* rebuild(const SimScope& scope, std::string& why) {
+        for (Piece& p : pieces) {
+            const bool on = p.always || reachesInto(p.area, scope.lo, scope.hi);
+            if (p.object->activeSelf() != on) p.object->setActive(on);
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            Part& p = parts[i];
+            if (p.built && (!scope.parts[i] || p.dirty || p.moves)) {
+                eng->destroy(*p.built);
+                p.built = nullptr;
+            }
+        }
         eng->runFrame(0);
-        for (Part& p : parts) {
-            if (!(p.dirty || p.moves) && p.built) continue;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            Part& p = parts[i];
+            if (p.built || !scope.parts[i]) continue;
             p.built = engine::instantiate(*eng, *p.node, p.parent, &why);
             if (!p.built) return nullptr;
             quietGameOnly(*p.built);
             dropArt(*p.built);
-            p.moves = false;
+            p.moves = hasComponent<MovablePlatform>(*p.built);
             p.dirty = false;
-            bool first = true;
-            forEach(*p.built, [&](engine::SceneObject& o) {
-                if (o.getComponent<MovablePlatform>()) p.moves = true;
-                for (auto* c : o.getComponents<engine::Collider2D>()) {
-                    engine::Bounds2D b = c->bounds();
-                    if (first) p.area = b;
-                    p.area.min = {std::min(p.area.min.x, b.min.x), std::min(p.area.min.y, b.min.y)};
-                    p.area.max = {std::max(p.area.max.x, b.max.x), std::max(p.area.max.y, b.max.y)};
-                    first = false;
-                }
-            });
         }
         eng->runFrame(0);
         return engine::instantiate(*eng, *frogTemplate, nullptr, &why);
     }
 
+    // The still pieces the frog comes near go on; the left-out moving parts it comes near are
+    // chosen for the next run. False when there are such parts.
+    bool near(const engine::Bounds2D& frog, engine::Vec2 velocity, SimScope& scope) {
+        const engine::Bounds2D b = grown(frog, kNear);
+        for (Piece& p : pieces)
+            if (!p.object->activeSelf() && meets(p.area, b)) p.object->setActive(true);
+        // Moving parts only where the frog can get within the next steps: a frog falling past
+        // one along the wall does not need it.
+        const float dt = engine::Engine::FixedDeltaTime;
+        const float mx = 2 * std::fabs(velocity.x) * dt + kPartGap, my = 2 * std::fabs(velocity.y) * dt + kPartGap;
+        const engine::Bounds2D c{{frog.min.x - mx, frog.min.y - my}, {frog.max.x + mx, frog.max.y + my}};
+        bool all = true;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (!scope.parts[i] && meets(parts[i].sweep, c)) {
+                scope.parts[i] = 1;
+                all = false;
+            }
+        }
+        return all;
+    }
+
     // Marks the parts that the frog's path came near, or that a jump's set-up changed.
     void touched(engine::Vec2 min, engine::Vec2 max) {
         for (Part& p : parts)
-            if (overlaps(p.area, min, max)) p.dirty = true;
+            if (p.built && overlaps(p.sweep, min, max)) p.dirty = true;
     }
     void changed(const std::string& path) {
         for (Part& p : parts)
@@ -281,17 +472,18 @@ struct LevelWorld::Sim {
     PlayerController* pc = nullptr;
     engine::Rigidbody2D* rb = nullptr;
     engine::Collider2D* frogCollider = nullptr;
-    std::vector<std::pair<engine::Vec2, engine::Vec2>> goals;
     std::string error;
 
     Runner& runner;
     bool swept = false;
     engine::Vec2 sweepMin{}, sweepMax{};
+    SimScope& scope;
+    bool wider = false;
 
-    explicit Sim(Runner& r) : eng(r.eng.get()), touch(r.touch), tower(r.tower), runner(r) {
+    Sim(Runner& r, SimScope& s) : eng(r.eng.get()), touch(r.touch), tower(r.tower), runner(r), scope(s) {
         error = runner.error;
         if (!tower || !runner.frogTemplate) return;
-        frog = runner.rebuild(error);
+        frog = runner.rebuild(scope, error);
         if (!frog) return;
         pc = frog->getComponent<PlayerController>();
         rb = frog->getComponent<engine::Rigidbody2D>();
@@ -308,16 +500,6 @@ struct LevelWorld::Sim {
         }
         eng->runFrame(0);
         DynamicGameData::frog = nullptr;
-    }
-
-    void collectGoals() {
-        forEach(*tower, [&](engine::SceneObject& o) {
-            if (!o.getComponent<Pass>()) return;
-            for (auto* c : o.getComponents<engine::Collider2D>()) {
-                engine::Bounds2D b = c->bounds();
-                goals.push_back({b.min, b.max});
-            }
-        });
     }
 
     // Puts the moving and crumbling ledges where `from` had them; runs the starts.
@@ -357,7 +539,7 @@ struct LevelWorld::Sim {
 
     bool inGoal() const {
         const engine::Bounds2D b = frogCollider->bounds();
-        for (auto& [min, max] : goals)
+        for (auto& [min, max] : runner.goals)
             if (overlaps(b, min, max)) return true;
         return false;
     }
@@ -372,9 +554,11 @@ struct LevelWorld::Sim {
         }
         sweepMin = {std::min(sweepMin.x, b.min.x), std::min(sweepMin.y, b.min.y)};
         sweepMax = {std::max(sweepMax.x, b.max.x), std::max(sweepMax.y, b.max.y)};
+        if (!runner.near(b, rb->velocity(), scope)) wider = true;
     }
 
-    RestState capture(int step) const {
+    // The moving parts that are built as they are now; the others as they were at `from`.
+    RestState capture(const RestState& from, int step) const {
         RestState s;
         s.frog = frog->transform().position();
         s.step = step;
@@ -385,6 +569,13 @@ struct LevelWorld::Sim {
                 if (dp->delayCounter() > 0 || dp->isDestructing())
                     s.crumbles.push_back({o.path(), dp->delayCounter(), dp->isDestructing(), dp->disapearCounter()});
         });
+        auto built = [&](const std::string& path) { return eng->findByPath(path) != nullptr; };
+        for (const MoverPhase& m : from.movers)
+            if (!built(m.path)) s.movers.push_back(m);
+        for (const CrumbleState& c : from.crumbles)
+            if (!built(c.path)) s.crumbles.push_back(c);
+        std::stable_sort(s.movers.begin(), s.movers.end(), [](auto& a, auto& b) { return a.path < b.path; });
+        std::stable_sort(s.crumbles.begin(), s.crumbles.end(), [](auto& a, auto& b) { return a.path < b.path; });
         return s;
     }
 
@@ -400,8 +591,167 @@ struct LevelWorld::Sim {
     }
 };
 
+namespace {
+
+// Plain bytes for the worker processes: floats go across bit for bit.
+struct Writer {
+    std::string out;
+    template <class T>
+    void raw(const T& v) {
+        out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    void str(const std::string& s) {
+        raw(static_cast<std::uint32_t>(s.size()));
+        out += s;
+    }
+    void vec(engine::Vec3 v) {
+        raw(v.x);
+        raw(v.y);
+        raw(v.z);
+    }
+    void state(const RestState& s) {
+        vec(s.frog);
+        raw(s.step);
+        raw(static_cast<std::uint32_t>(s.movers.size()));
+        for (const MoverPhase& m : s.movers) {
+            str(m.path);
+            vec(m.position);
+            raw(m.dir);
+            vec(m.target);
+        }
+        raw(static_cast<std::uint32_t>(s.crumbles.size()));
+        for (const CrumbleState& c : s.crumbles) {
+            str(c.path);
+            raw(c.delayCounter);
+            raw(c.destructing);
+            raw(c.disapearCounter);
+        }
+    }
+};
+
+struct Reader {
+    std::string_view in;
+    bool ok = true;
+    template <class T>
+    void raw(T& v) {
+        if (in.size() < sizeof v) {
+            ok = false;
+            return;
+        }
+        std::memcpy(&v, in.data(), sizeof v);
+        in.remove_prefix(sizeof v);
+    }
+    void str(std::string& s) {
+        std::uint32_t n = 0;
+        raw(n);
+        if (!ok || in.size() < n) {
+            ok = false;
+            return;
+        }
+        s.assign(in.substr(0, n));
+        in.remove_prefix(n);
+    }
+    void vec(engine::Vec3& v) {
+        raw(v.x);
+        raw(v.y);
+        raw(v.z);
+    }
+    void state(RestState& s) {
+        vec(s.frog);
+        raw(s.step);
+        std::uint32_t n = 0;
+        raw(n);
+        for (std::uint32_t i = 0; ok && i < n; ++i) {
+            MoverPhase m;
+            str(m.path);
+            vec(m.position);
+            raw(m.dir);
+            vec(m.target);
+            s.movers.push_back(std::move(m));
+        }
+        raw(n);
+        for (std::uint32_t i = 0; ok && i < n; ++i) {
+            CrumbleState c;
+            str(c.path);
+            raw(c.delayCounter);
+            raw(c.destructing);
+            raw(c.disapearCounter);
+            s.crumbles.push_back(std::move(c));
+        }
+    }
+};
+
+// Puts the map of every node with a TowerMap component under that node, as a template of
+// its own, and drops the component: the checker builds the tower without the game around it.
+bool expandMaps(nlohmann::json& node, const engine::AssetCatalog& catalog, const std::string& level,
+                std::vector<std::size_t>& at, std::vector<MapNode>& maps, std::string& error) {
+    if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
+        for (auto it = comps->begin(); it != comps->end();) {
+            if (!it->is_object() || it->value("type", "") != "TowerMap") {
+                ++it;
+                continue;
+            }
+            std::string address = level;
+            if (address.empty()) {
+                auto m = it->find("map");
+                if (m == it->end() || !m->is_string()) {
+                    error = "a TowerMap component has no map address";
+                    return false;
+                }
+                address = m->get<std::string>();
+            }
+            const engine::CatalogEntry* entry = catalog.find(address);
+            if (!entry) {
+                error = "no map \"" + address + "\" in the catalog";
+                return false;
+            }
+            if (entry->kind != "text") {
+                error = "map \"" + address + "\": the catalog has it as " + entry->kind + ", not text";
+                return false;
+            }
+            std::ifstream in(entry->file, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!in && !in.eof()) {
+                error = "map \"" + address + "\": cannot read " + entry->file.string();
+                return false;
+            }
+            std::string why;
+            auto tree = tower::readTowerMap(text, address, why);
+            if (!tree) {
+                error = why.empty() ? "map \"" + address + "\" cannot be read" : why;
+                return false;
+            }
+            auto t = engine::TemplateAsset::parse(address, tree->dump(), why);
+            if (!t) {
+                error = why;
+                return false;
+            }
+            maps.push_back({at, t});
+            it = comps->erase(it);
+        }
+    }
+    if (auto kids = node.find("children"); kids != node.end() && kids->is_array()) {
+        for (std::size_t i = 0; i < kids->size(); ++i) {
+            // Instances of other templates are built as they are.
+            if (!(*kids)[i].is_object() || (*kids)[i].contains("template")) continue;
+            at.push_back(i);
+            const bool ok = expandMaps((*kids)[i], catalog, level, at, maps, error);
+            at.pop_back();
+            if (!ok) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::unique_ptr<LevelWorld> LevelWorld::create(const std::filesystem::path& assets, const nlohmann::json& tower,
                                                std::string& error) {
+    return build(assets, tower, {}, error);
+}
+
+std::unique_ptr<LevelWorld> LevelWorld::build(const std::filesystem::path& assets, const nlohmann::json& tower,
+                                              const std::string& level, std::string& error) {
     if (!tower.is_object()) {
         error = "the tower is not a JSON object";
         return nullptr;
@@ -413,22 +763,30 @@ std::unique_ptr<LevelWorld> LevelWorld::create(const std::filesystem::path& asse
     w->catalog_ = std::make_unique<engine::AssetCatalog>(std::move(*catalog));
     nlohmann::json tree = tower;
     tree.erase("components");
+    std::vector<std::size_t> at;
+    std::vector<MapNode> maps;
+    if (!expandMaps(tree, *w->catalog_, level, at, maps, error)) return nullptr;
+    if (!level.empty() && maps.empty()) {
+        error = "the tower has no TowerMap node to read \"" + level + "\" into";
+        return nullptr;
+    }
     w->tower_ = engine::TemplateAsset::parse("tower", tree.dump(), error);
     if (!w->tower_) return nullptr;
     if (engine::Engine::exists()) {
         error = "another engine is running; the tower can only be simulated on its own";
         return nullptr;
     }
-    w->runner_ = std::make_unique<Runner>(*w->catalog_, *w->tower_);
-    // Built once to see that it builds, and to learn its boxes and goal.
-    Sim sim(*w->runner_);
+    w->runner_ = std::make_unique<Runner>(*w->catalog_, *w->tower_, maps);
+    // Built once whole to see that it builds, and to learn its boxes and goal.
+    SimScope whole;
+    whole.parts.assign(w->runner_->parts.size(), 1);
+    Sim sim(*w->runner_, whole);
     if (!sim.error.empty()) {
         error = sim.error;
         return nullptr;
     }
     w->towerName_ = sim.tower->name;
-    sim.collectGoals();
-    if (sim.goals.empty()) {
+    if (w->runner_->goals.empty()) {
         error = "the tower has no goal area";
         return nullptr;
     }
@@ -444,7 +802,7 @@ std::unique_ptr<LevelWorld> LevelWorld::create(const std::filesystem::path& asse
 }
 
 std::unique_ptr<LevelWorld> LevelWorld::fromCatalog(const std::filesystem::path& assets, const std::string& address,
-                                                    std::string& error) {
+                                                    std::string& error, const std::string& level) {
     auto catalog = engine::AssetCatalog::load(assets, error);
     if (!catalog) return nullptr;
     const engine::CatalogEntry* entry = catalog->find(address);
@@ -458,10 +816,13 @@ std::unique_ptr<LevelWorld> LevelWorld::fromCatalog(const std::filesystem::path&
         error = entry->file.string() + ": not valid JSON";
         return nullptr;
     }
-    return create(assets, tower, error);
+    return build(assets, tower, level, error);
 }
 
-LevelWorld::~LevelWorld() = default;
+LevelWorld::~LevelWorld() {
+    // The workers go before the world they copied.
+    pool_.reset();
+}
 
 Landing LevelWorld::settle(engine::Vec3 frog) {
     RestState s;
@@ -471,12 +832,90 @@ Landing LevelWorld::settle(engine::Vec3 frog) {
 
 Landing LevelWorld::jump(const RestState& from, Jump j) { return run(from, &j); }
 
+void LevelWorld::setWorkers(int workers) {
+    if (workers == workers_) return;
+    pool_.reset();
+    workers_ = std::max(0, workers);
+}
+
+std::vector<Landing> LevelWorld::jumps(const std::vector<Task>& tasks) {
+    std::vector<Landing> out;
+    if (workers_ > 1 && !pool_ && tasks.size() > 1) {
+        pool_ = std::make_unique<WorkerPool>(workers_, [this](const std::string& request) {
+            Reader r{request};
+            RestState from;
+            Jump j;
+            r.state(from);
+            r.raw(j.right);
+            r.raw(j.holdSteps);
+            Writer w;
+            if (!r.ok) return w.out;
+            const int widenedBefore = widened_;
+            Landing l = run(from, &j);
+            w.raw(static_cast<int>(l.kind));
+            w.state(l.at);
+            w.str(l.support);
+            w.raw(l.localX);
+            w.raw(widened_ - widenedBefore);
+            return w.out;
+        });
+    }
+    if (pool_ && pool_->size() > 0 && tasks.size() > 1) {
+        std::vector<std::string> requests, answers;
+        requests.reserve(tasks.size());
+        for (const auto& [from, j] : tasks) {
+            Writer w;
+            w.state(from);
+            w.raw(j.right);
+            w.raw(j.holdSteps);
+            requests.push_back(std::move(w.out));
+        }
+        std::string error;
+        if (pool_->run(requests, answers, error)) {
+            for (const std::string& a : answers) {
+                Reader r{a};
+                Landing l;
+                int kind = 0, widened = 0;
+                r.raw(kind);
+                r.state(l.at);
+                r.str(l.support);
+                r.raw(l.localX);
+                r.raw(widened);
+                l.kind = r.ok ? static_cast<Landing::Kind>(kind) : Landing::Kind::Lost;
+                widened_ += widened;
+                out.push_back(std::move(l));
+            }
+            simulations_ += static_cast<int>(tasks.size());
+            return out;
+        }
+        engine::Log::error("level check: " + error + "; the jumps run here instead");
+        pool_.reset();
+        workers_ = 0;
+    }
+    for (const auto& [from, j] : tasks) out.push_back(jump(from, j));
+    return out;
+}
+
 Landing LevelWorld::run(const RestState& from, const Jump* jump) {
-    Landing out;
     ++simulations_;
-    Sim sim(*runner_);
+    SimScope scope;
+    scope.lo = from.frog.y - kBelow;
+    scope.hi = from.frog.y + kAbove;
+    scope.parts.assign(runner_->parts.size(), 0);
+    for (std::size_t i = 0; i < runner_->parts.size(); ++i)
+        scope.parts[i] = reachesInto(runner_->parts[i].sweep, scope.lo, scope.hi);
+    for (;;) {
+        bool wider = false;
+        Landing out = runIn(from, jump, scope, wider);
+        if (!wider) return out;
+        ++widened_;
+    }
+}
+
+Landing LevelWorld::runIn(const RestState& from, const Jump* jump, SimScope& scope, bool& wider) {
+    Landing out;
+    Sim sim(*runner_, scope);
     if (!sim.error.empty()) return out;
-    sim.collectGoals();
     sim.setUp(from);
 
     int steps = 0;
@@ -490,9 +929,13 @@ Landing LevelWorld::run(const RestState& from, const Jump* jump) {
     for (int i = 0; i < kMaxFlightSteps; ++i) {
         sim.step();
         ++steps;
+        if (sim.wider) {
+            wider = true;
+            return out;
+        }
         if (sim.inGoal()) {
             out.kind = Landing::Kind::Goal;
-            out.at = sim.capture(from.step + steps);
+            out.at = sim.capture(from, from.step + steps);
             return out;
         }
         if (sim.pc->isJumping()) {
@@ -500,12 +943,13 @@ Landing LevelWorld::run(const RestState& from, const Jump* jump) {
             still = 0;
         } else if (airborne && ++still >= kRestSteps) {
             out.kind = Landing::Kind::Rest;
-            out.at = sim.capture(from.step + steps);
+            out.at = sim.capture(from, from.step + steps);
             sim.support(out);
             if (out.support.empty()) out.kind = Landing::Kind::Lost;
             return out;
         }
     }
+    wider = sim.wider;
     return out;
 }
 

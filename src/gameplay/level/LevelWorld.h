@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -59,9 +60,14 @@ struct Landing {
 };
 
 // A tower built from the level pieces, run headless with the game's own components and
-// physics: each jump is simulated on a tower built afresh and set up as it was at that moment.
+// physics: each jump is simulated on the part of the tower around its start, its moving
+// parts built afresh and set up as they were at that moment.
 // It keeps an engine of its own, and the engine is one per process: destroy the world before
 // the game's engine is made.
+class WorkerPool;
+struct SimScope;
+struct MapNode;
+
 class LevelWorld {
 public:
     // Frames of the simulation: one physics step each.
@@ -75,15 +81,25 @@ public:
     // built (the scene behaviour needs the whole game). Null with `error` set on failure.
     static std::unique_ptr<LevelWorld> create(const std::filesystem::path& assets, const nlohmann::json& tower,
                                               std::string& error);
-    // The tower of a catalog template (the play scene: "GameScene").
+    // The tower of a catalog template (the play scene: "GameScene"). A node with a TowerMap
+    // component gets its map's pieces; `level`, when given, is the map every such node reads.
     static std::unique_ptr<LevelWorld> fromCatalog(const std::filesystem::path& assets, const std::string& address,
-                                                   std::string& error);
+                                                   std::string& error, const std::string& level = {});
     ~LevelWorld();
 
     // The frog set down at `frog` and left to settle.
     Landing settle(engine::Vec3 frog);
     Landing jump(const RestState& from, Jump jump);
+    // Many jumps at once, spread over the worker processes; the landings in the order asked.
+    using Task = std::pair<RestState, Jump>;
+    std::vector<Landing> jumps(const std::vector<Task>& tasks);
+    // Worker processes for `jumps`: each is a copy of this world as it is when the first
+    // batch runs. 0 or 1: every jump in this process.
+    void setWorkers(int workers);
+    int workers() const { return workers_; }
     int simulations() const { return simulations_; }
+    // Jumps that came near a moving part left out around their start and ran again with it.
+    int widened() const { return widened_; }
     // The name of the tower's root object: the first name of every path in its landings.
     const std::string& towerName() const { return towerName_; }
 
@@ -99,7 +115,10 @@ private:
     LevelWorld() = default;
     struct Runner;
     struct Sim;
+    static std::unique_ptr<LevelWorld> build(const std::filesystem::path& assets, const nlohmann::json& tower,
+                                             const std::string& level, std::string& error);
     Landing run(const RestState& from, const Jump* jump);
+    Landing runIn(const RestState& from, const Jump* jump, SimScope& scope, bool& wider);
 
     std::filesystem::path assets_;
     std::unique_ptr<engine::AssetCatalog> catalog_;
@@ -107,6 +126,9 @@ private:
     std::unique_ptr<Runner> runner_;
     std::vector<Box> boxes_;
     int simulations_ = 0;
+    int widened_ = 0;
+    int workers_ = 0;
+    std::unique_ptr<WorkerPool> pool_;
     std::string towerName_;
 };
 
