@@ -35,6 +35,12 @@ struct RawMirror {
     std::vector<Follow> follows;
     int bodies = 0;
 
+    int awake() const {
+        int n = 0;
+        for (const b2Body* b = world.GetBodyList(); b; b = b->GetNext()) n += b->GetType() != b2_staticBody && b->IsAwake();
+        return n;
+    }
+
     explicit RawMirror(engine::Engine& e) {
         auto* physics = e.system<engine::Physics2D>();
         world.SetGravity({physics->gravity().x, physics->gravity().y});
@@ -119,6 +125,9 @@ struct StepTimer {
     Clock::time_point started;
     Clock::duration ours{}, raw{};
     int steps = 0;
+    // Moving bodies awake after each step, summed: both worlds should sleep alike.
+    long awakeOurs = 0, awakeRaw = 0;
+    std::vector<engine::Rigidbody2D*> ourBodies;
     RawMirror* mirror = nullptr;
     std::function<bool()> counts; // which steps belong to the scenario
     bool open = false;
@@ -140,6 +149,8 @@ struct StepEnd : engine::EngineSystem {
         auto t2 = Clock::now();
         timer->mirror->step();
         timer->raw += Clock::now() - t2;
+        for (auto* rb : timer->ourBodies) timer->awakeOurs += rb->bodyType != engine::RigidbodyType2D::Static && rb->isAwake();
+        timer->awakeRaw += timer->mirror->awake();
         ++timer->steps;
         timer->open = false;
     }
@@ -190,6 +201,7 @@ void runScenario(benchmark::State& state, Scenario scenario) {
     RawMirror mirror(e);
     StepTimer timer;
     timer.mirror = &mirror;
+    for (auto& f : mirror.follows) timer.ourBodies.push_back(f.rb);
     engine::Rigidbody2D* frog = frogBody();
     timer.counts = [&] {
         if (!frog) return true;
@@ -212,6 +224,8 @@ void runScenario(benchmark::State& state, Scenario scenario) {
     state.counters["raw_us"] = benchmark::Counter(r / std::max(timer.steps, 1));
     state.counters["ratio"] = r > 0 ? o / r : 0;
     state.counters["bodies"] = mirror.bodies;
+    state.counters["awake_ours"] = static_cast<double>(timer.awakeOurs) / std::max(timer.steps, 1);
+    state.counters["awake_raw"] = static_cast<double>(timer.awakeRaw) / std::max(timer.steps, 1);
 }
 
 void BM_GameStepResting(benchmark::State& s) { runScenario(s, Scenario::Resting); }

@@ -21,6 +21,4 @@ void BoxCollider2D::shapeParts(const ShapeFrame& frame, ShapeParts& out) const {
     out.push_back(part);
 }
 
-Collider2D::ShapeKey BoxCollider2D::shapeKey() const { return {size.x, size.y, offset.x, offset.y, 0, 0}; }
-
 } // namespace engine

@@ -5,6 +5,8 @@ namespace engine {
 
 class BoxCollider2D : public Collider2D {
 public:
+    BoxCollider2D() { watchShape({&size.x, &size.y}); }
+
     Vec2 size{1, 1};
 
     static void describe(Fields<BoxCollider2D>& f) {
@@ -14,7 +16,6 @@ public:
 
 protected:
     void shapeParts(const ShapeFrame& frame, ShapeParts& out) const override;
-    ShapeKey shapeKey() const override;
 };
 
 } // namespace engine

@@ -45,8 +45,4 @@ void CapsuleCollider2D::shapeParts(const ShapeFrame& frame, ShapeParts& out) con
     }
 }
 
-Collider2D::ShapeKey CapsuleCollider2D::shapeKey() const {
-    return {size.x, size.y, offset.x, offset.y, static_cast<float>(direction), 0};
-}
-
 } // namespace engine

@@ -3,11 +3,13 @@
 
 namespace engine {
 
-enum class CapsuleDirection2D { Vertical = 0, Horizontal = 1 };
+enum class CapsuleDirection2D : std::int32_t { Vertical = 0, Horizontal = 1 };
 
 // A box with round ends along `direction`; one that is not longer than it is wide is a circle.
 class CapsuleCollider2D : public Collider2D {
 public:
+    CapsuleCollider2D() { watchShape({&size.x, &size.y, &direction}); }
+
     Vec2 size{0.5f, 1};
     CapsuleDirection2D direction = CapsuleDirection2D::Vertical;
 
@@ -19,7 +21,6 @@ public:
 
 protected:
     void shapeParts(const ShapeFrame& frame, ShapeParts& out) const override;
-    ShapeKey shapeKey() const override;
 };
 
 } // namespace engine

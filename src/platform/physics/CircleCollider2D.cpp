@@ -19,6 +19,4 @@ void CircleCollider2D::shapeParts(const ShapeFrame& frame, ShapeParts& out) cons
     out.push_back(part);
 }
 
-Collider2D::ShapeKey CircleCollider2D::shapeKey() const { return {radius, offset.x, offset.y, 0, 0, 0}; }
-
 } // namespace engine

@@ -5,6 +5,8 @@ namespace engine {
 
 class CircleCollider2D : public Collider2D {
 public:
+    CircleCollider2D() { watchShape({&radius}); }
+
     float radius = 0.5f;
 
     static void describe(Fields<CircleCollider2D>& f) {
@@ -14,7 +16,6 @@ public:
 
 protected:
     void shapeParts(const ShapeFrame& frame, ShapeParts& out) const override;
-    ShapeKey shapeKey() const override;
 };
 
 } // namespace engine

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +29,7 @@ class Rigidbody2D;
 // active: a disabled behaviour may want to switch itself on when something arrives.
 class Collider2D : public Component {
 public:
+    Collider2D() : shapeSource_{&offset.x, &offset.y} {}
     ~Collider2D() override;
 
     bool isTrigger = false;
@@ -52,9 +55,14 @@ public:
 protected:
     // The primitives of this collider in the body frame.
     virtual void shapeParts(const ShapeFrame& frame, ShapeParts& out) const = 0;
-    // The subclass fields that make up the shape; the shape is rebuilt when they change.
-    using ShapeKey = std::array<float, 6>;
-    virtual ShapeKey shapeKey() const = 0;
+    // Names the subclass's own 4-byte fields that make up the shape (besides `offset`); the
+    // shape is rebuilt when one changes. Every collider is checked before every step, so this
+    // is a plain comparison of words rather than a call per collider.
+    void watchShape(std::initializer_list<const void*> fields) {
+        shapeWords_ = 2;
+        for (const void* f : fields)
+            if (shapeWords_ < static_cast<int>(shapeSource_.size())) shapeSource_[shapeWords_++] = f;
+    }
 
     template <class T>
     static void describeCommon(Fields<T>& f) {
@@ -71,12 +79,33 @@ private:
         bool trigger;
     };
 
+    std::uint32_t shapeWord(int i) const {
+        std::uint32_t w;
+        std::memcpy(&w, shapeSource_[i], sizeof w);
+        return w;
+    }
+    // Compared bit for bit: a NaN size is one shape, not a new one every step.
+    bool shapeChanged() const {
+        for (int i = 0; i < shapeWords_; ++i)
+            if (shapeWord(i) != builtShape_[i]) return true;
+        return false;
+    }
+    bool fieldsChanged() const {
+        return isTrigger != builtTrigger_ || friction != builtFriction_ || bounciness != builtBounciness_ ||
+               shapeChanged();
+    }
+    void rememberShape() {
+        for (int i = 0; i < shapeWords_; ++i) builtShape_[i] = shapeWord(i);
+    }
+
     // What the fixtures were built from; checked every step, so kept beside the fields.
     bool builtTrigger_ = false;
     float builtFriction_ = 0, builtBounciness_ = 0;
     b2Body* body_ = nullptr;   // the body the fixtures live in
     bool ownsBody_ = false;    // a static body made just for this collider
-    ShapeKey builtKey_{};
+    int shapeWords_ = 2;
+    std::array<const void*, 5> shapeSource_; // offset, then the subclass's fields
+    std::array<std::uint32_t, 5> builtShape_{};
     // The collider's frame in its body when the fixtures were built: a collider carried along
     // with its body keeps it, and then its fixtures need not be worked out again.
     ShapeFrame builtFrame_{};

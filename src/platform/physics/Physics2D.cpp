@@ -51,9 +51,12 @@ int depthOf(const SceneObject& o) {
     return d;
 }
 
+// A body moved by code wakes what rests on it. Bodies whose boxes merely overlap it are left
+// asleep: the moved body is awake, so Box2D wakes them itself if the move makes them touch.
 void wakeTouching(b2Body* body) {
     if (body->GetType() != b2_staticBody) body->SetAwake(true);
-    for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) ce->other->SetAwake(true);
+    for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next)
+        if (ce->contact->IsTouching()) ce->other->SetAwake(true);
 }
 
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;
@@ -736,7 +739,7 @@ void Physics2D::buildFixtures(Collider2D& c) {
         c.fixtures_.push_back(c.body_->CreateFixture(&def));
     }
     c.built_ = std::move(parts);
-    c.builtKey_ = c.shapeKey();
+    c.rememberShape();
     c.builtFrame_ = frame;
     c.builtTrigger_ = c.isTrigger;
     c.builtFriction_ = c.friction;
@@ -792,8 +795,7 @@ void Physics2D::syncCollider(Collider2D& c) {
         c.builtFriction_ = c.friction;
         c.builtBounciness_ = c.bounciness;
     }
-    const Collider2D::ShapeKey key = c.shapeKey();
-    const bool sameKey = key == c.builtKey_;
+    const bool sameKey = !c.shapeChanged();
     if (!moved && sameKey) return;
     const ShapeFrame frame = frameFor(c, c.body_);
     // Moved together with its body (or a static collider with its own body): same fixtures.
@@ -806,7 +808,7 @@ void Physics2D::syncCollider(Collider2D& c) {
     bool same = parts.size() == c.built_.size();
     for (std::size_t i = 0; same && i < parts.size(); ++i) same = parts[i].nearlyEquals(c.built_[i]);
     if (same) {
-        c.builtKey_ = key;
+        c.rememberShape();
         return;
     }
     m.markStale(c);
@@ -842,9 +844,7 @@ void Physics2D::syncTransforms() {
     // a call.
     for (std::size_t i = 0; i < m.colliders.size(); ++i) {
         Collider2D& c = *m.colliders[i];
-        if (c.object().transform().hasChanged || c.isTrigger != c.builtTrigger_ || c.friction != c.builtFriction_ ||
-            c.bounciness != c.builtBounciness_ || c.shapeKey() != c.builtKey_)
-            syncCollider(c);
+        if (c.object().transform().hasChanged || c.fieldsChanged()) syncCollider(c);
     }
     m.flush();
 }

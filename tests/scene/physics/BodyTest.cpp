@@ -220,6 +220,54 @@ TEST_F(BodyTest, CollidersFollowOffsetAndLossyScale) {
     }
 }
 
+// Fields edited at run time reach the shape with the next step, for every collider type; the
+// point (1.2, 0) lies outside each shape before the edit and inside after it.
+TEST_F(BodyTest, ShapeFieldsEditedAtRunTimeReshapeTheColliderAtTheNextStep) {
+    struct Case {
+        const char* name;
+        std::function<Collider2D&(SceneObject&)> make;
+        std::function<void(Collider2D&)> edit;
+    } cases[] = {
+        {"box size", [](SceneObject& o) -> Collider2D& { return o.addComponent<BoxCollider2D>(); },
+         [](Collider2D& c) { static_cast<BoxCollider2D&>(c).size = {3, 1}; }},
+        {"box offset", [](SceneObject& o) -> Collider2D& { return o.addComponent<BoxCollider2D>(); },
+         [](Collider2D& c) { c.offset = {1.2f, 0}; }},
+        {"circle radius", [](SceneObject& o) -> Collider2D& { return o.addComponent<CircleCollider2D>(); },
+         [](Collider2D& c) { static_cast<CircleCollider2D&>(c).radius = 1.5f; }},
+        {"capsule turned",
+         [](SceneObject& o) -> Collider2D& {
+             auto& c = o.addComponent<CapsuleCollider2D>();
+             c.size = {0.5f, 3};
+             return c;
+         },
+         [](Collider2D& c) { static_cast<CapsuleCollider2D&>(c).direction = CapsuleDirection2D::Horizontal; }},
+        {"capsule widened",
+         [](SceneObject& o) -> Collider2D& { return o.addComponent<CapsuleCollider2D>(); },
+         [](Collider2D& c) { static_cast<CapsuleCollider2D&>(c).size = {3, 1}; }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        Physics2D& world = e.addSystem<Physics2D>();
+        world.setGravity({0, 0});
+        Collider2D& col = c.make(e.createObject(c.name));
+        for (int i = 0; i < 3; ++i) e.runFrame(1.0f / 60.0f);
+        ASSERT_EQ(world.overlapPoint({1.2f, 0}), nullptr);
+        // Through a second, moving body as well: the step itself (not only a query) must see it.
+        SceneObject& probe = e.createObject("probe");
+        probe.transform().setPosition({1.2f, 4, 0});
+        auto& rb = probe.addComponent<Rigidbody2D>();
+        rb.gravityScale = 0;
+        rb.setVelocity({0, -6});
+        probe.addComponent<CircleCollider2D>().radius = 0.1f;
+        c.edit(col);
+        for (int i = 0; i < 60 && !col.IsTouching(*probe.getComponent<Collider2D>()); ++i) e.runFrame(1.0f / 60.0f);
+        EXPECT_TRUE(col.IsTouching(*probe.getComponent<Collider2D>()));
+        EXPECT_GT(probe.transform().position().y, -0.5f); // stopped on the new outline
+        EXPECT_EQ(world.overlapPoint({1.2f, 0}), &col);
+    }
+}
+
 TEST_F(BodyTest, InterpolatingBodyIsDrawnBetweenItsLastTwoSteps) {
     physics.setGravity({0, 0});
     Rigidbody2D& smooth = ball("smooth", {0, 0});

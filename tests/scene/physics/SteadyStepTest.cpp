@@ -99,6 +99,76 @@ TEST_F(SteadyStepTest, TriggerUnderACarrierMovedEveryStepFollowsAndMeetsWhatItRe
     EXPECT_NEAR(sensor.bounds().max.x, -0.25f, 0.2f);
 }
 
+// A ledge moved by code every step, with a box standing on it as its child (carried by the
+// parent, as the game carries the frog) and another box resting on the ground far away.
+TEST_F(SteadyStepTest, LedgeMovedByCodeCarriesItsRiderAndLeavesSleepersElsewhereAlone) {
+    ground("floor", {0, -0.5f}, {80, 1});
+    SceneObject& ledge = object("ledge", {-10, 3});
+    ledge.addComponent<Rigidbody2D>().bodyType = RigidbodyType2D::Kinematic;
+    ledge.addComponent<BoxCollider2D>().size = {4, 0.5f};
+    auto& push = ledge.addComponent<Pusher>();
+    Rigidbody2D& rider = dynamicBox("rider", {-10, 3.75f});
+    auto& riderLog = rider.object().addComponent<Recorder>();
+    Rigidbody2D& sleeper = dynamicBox("sleeper", {20, 0.5f});
+    frames(150);
+    ASSERT_FALSE(sleeper.isAwake());
+    ASSERT_EQ(riderLog.count("collisionEnter"), 1);
+    rider.transform().setParent(&ledge.transform(), true);
+
+    push.perStep = {0.03f, 0};
+    const Vec3 sleeperAt = sleeper.transform().position();
+    const float offset = rider.transform().position().x - ledge.transform().position().x;
+    for (int i = 0; i < 120; ++i) {
+        frames(1);
+        ASSERT_NEAR(rider.transform().position().x - ledge.transform().position().x, offset, 1e-3f) << "frame " << i;
+        ASSERT_NEAR(rider.transform().position().y, 3.75f, 0.02f) << "frame " << i;
+        // The transform and the body agree: the carried pose reached Box2D.
+        ASSERT_FLOAT_EQ(rider.position().x, rider.transform().position().x) << "frame " << i;
+        ASSERT_FALSE(sleeper.isAwake()) << "frame " << i;
+    }
+    EXPECT_GT(ledge.transform().position().x, -10 + 0.03f * 90);
+    EXPECT_EQ(sleeper.transform().position(), sleeperAt);
+    // Carried along, its contact with the ledge never broke off.
+    EXPECT_EQ(riderLog.kinds(), std::vector<std::string>{"collisionEnter"});
+
+    // Pushing the ledge into the sleeper wakes it.
+    ledge.transform().setPosition({20, 0.5f + 0.5f + 0.25f - 0.05f, 0});
+    frames(2);
+    EXPECT_TRUE(sleeper.isAwake());
+}
+
+// A collider below its body keeps its shape while the two move together, but moving it
+// within the body (or scaling it) reshapes the body.
+TEST_F(SteadyStepTest, ColliderMovedWithinItsBodyIsReshapedButOneCarriedAlongIsNot) {
+    physics.setGravity({0, 0});
+    SceneObject& body = object("body", {0, 0});
+    body.addComponent<Rigidbody2D>().bodyType = RigidbodyType2D::Kinematic;
+    SceneObject& part = object("part", {1, 0}, &body);
+    auto& box = part.addComponent<BoxCollider2D>();
+    frames(1);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        Vec2 center, extents;
+    } cases[] = {
+        {"both moved", [&] { body.transform().setPosition({5, 2, 0}); }, {6, 2}, {0.5f, 0.5f}},
+        {"part moved within", [&] { part.transform().setLocalPosition({-1, 1, 0}); }, {4, 3}, {0.5f, 0.5f}},
+        {"part scaled", [&] { part.transform().setLocalScale({3, 1, 1}); }, {4, 3}, {1.5f, 0.5f}},
+        {"body turned", [&] { body.transform().setRotation(90); }, {4, 1}, {0.5f, 1.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        frames(1);
+        Bounds2D b = box.bounds();
+        EXPECT_NEAR(b.center().x, c.center.x, 1e-4f);
+        EXPECT_NEAR(b.center().y, c.center.y, 1e-4f);
+        EXPECT_NEAR(b.extents().x, c.extents.x, 1e-4f);
+        EXPECT_NEAR(b.extents().y, c.extents.y, 1e-4f);
+        EXPECT_EQ(physics.raycast({c.center.x, c.center.y + 5}, {0, -1})->collider, &box);
+    }
+}
+
 TEST_F(SteadyStepTest, ReceiversAddedOrRemovedByAHookFollowTheObjectFromTheNextCallback) {
     physics.setGravity({0, 0});
     BoxCollider2D& area = ground("area", {0, 0}, {4, 4}, "Trigger");
