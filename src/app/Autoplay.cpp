@@ -34,6 +34,8 @@ constexpr double kClickGap = 0.5;
 constexpr double kMaxSyncWait = 15;
 // A moving ledge counts as in place within this distance (it moves 0.03 per step at 1.5/s).
 constexpr float kSyncTolerance = 0.02f;
+// Real seconds the result layer stays on screen before a headless run quits.
+constexpr double kResultShown = 1.0;
 // Clock sums of 1/60 s frames drift by far less than this.
 constexpr double kClockSlack = 1e-4;
 
@@ -106,14 +108,18 @@ bool Autoplay::click(const std::string& target, int) {
 }
 
 void Autoplay::beforeFrame(int frame) {
-    if (summary_.reachedGoal) return;
+    if (summary_.reachedGoal) {
+        // The layer has faded in by then, so the last frame shows it whole.
+        if (quitAtGoal_ && engine_.realtimeSinceStartup() - goalSeenAt_ + kClockSlack >= kResultShown) engine_.quit();
+        return;
+    }
     if (layerOpen(TLayer::PassLayer)) {
         if (phase_ == Phase::Holding) touch_.release();
         summary_.reachedGoal = true;
         summary_.frames = engine_.frameCount();
         summary_.gameTime = engine_.time();
+        goalSeenAt_ = engine_.realtimeSinceStartup();
         engine::Log::info(report());
-        if (quitAtGoal_) engine_.quit();
         return;
     }
     const bool inPlay = Game::sceneMgr && !Game::sceneMgr->isSwitching() &&

@@ -26,7 +26,7 @@ public:
         int jumps = 0;
     };
 
-    // `quitAtGoal`: ask the engine to quit once the result layer is open (headless runs).
+    // `quitAtGoal`: ask the engine to quit a second after the result layer opened (headless runs).
     Autoplay(engine::Engine& engine, engine::Touchscreen& touch, level::ClimbRoute route, bool quitAtGoal);
 
     // Call before each frame runs, like the input script.
@@ -69,6 +69,7 @@ private:
     // Real time of the last menu click; menus may stop game time.
     double lastClickTime_ = -1000;
     int floor_ = 0;
+    double goalSeenAt_ = 0;
     std::string expectedSupport_;
     int expectedSlot_ = 0;
     // The next step of the simulated route; -1 once a landing left it.
