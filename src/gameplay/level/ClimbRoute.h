@@ -57,8 +57,9 @@ struct ClimbRoute {
 ClimbRoute makeRoute(const CheckResult& r, const CheckOptions& options, const std::string& tower);
 
 // Checks the catalog's tower and returns the route; none (with `error`) when the tower
-// cannot be climbed. Runs an engine of its own: call it before the game's engine exists.
+// cannot be climbed. `level`, when given, is the map its TowerMap reads instead (--level).
+// Runs an engine of its own: call it before the game's engine exists.
 std::optional<ClimbRoute> planClimb(const std::filesystem::path& assets, const std::string& towerAddress,
-                                    std::string& error);
+                                    std::string& error, const std::string& level = {});
 
 } // namespace hopspire::level

@@ -66,9 +66,13 @@ bool drawPng(const LevelWorld& world, const CheckResult& r, const std::string& f
     }
     // The drawing covers the ledges and the goal; the long floor and walls are cut to it.
     float minX = -14, maxX = 14, minY = -3, maxY = 0;
-    for (const auto& b : boxes) maxY = std::max(maxY, std::min(b.max.y, 400.0f));
+    for (const auto& b : boxes)
+        if (b.goal) maxY = std::max(maxY, b.max.y);
     for (const Place& p : r.places) maxY = std::max(maxY, p.at.frog.y + 2);
-    const float scale = 20;
+    // A tall tower is drawn smaller so that the picture stays one a viewer can open.
+    const float scale = std::clamp(kMaxPngHeight / (maxY - minY + 3), 4.0f, 20.0f);
+    // Marks stay big enough to see at any scale.
+    auto atLeast = [&](float size, float pixels) { return std::max(size, pixels / scale); };
     const int w = static_cast<int>((maxX - minX) * scale), h = static_cast<int>((maxY - minY + 3) * scale);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
@@ -92,7 +96,7 @@ bool drawPng(const LevelWorld& world, const CheckResult& r, const std::string& f
     };
     for (std::size_t i = 0; i < r.places.size(); ++i) {
         bool trap = std::find(r.traps.begin(), r.traps.end(), static_cast<int>(i)) != r.traps.end();
-        dot(r.places[i].at.frog, 0.2f, trap ? 230 : 80, trap ? 40 : 220, trap ? 40 : 90);
+        dot(r.places[i].at.frog, atLeast(0.2f, 1.5f), trap ? 230 : 80, trap ? 40 : 220, trap ? 40 : 90);
     }
     // The route: its places joined by a line of dots.
     std::vector<engine::Vec3> stops;
@@ -101,10 +105,10 @@ bool drawPng(const LevelWorld& world, const CheckResult& r, const std::string& f
         for (int k = 0; k <= 40; ++k) {
             float t = static_cast<float>(k) / 40;
             engine::Vec3 a = stops[i], b = stops[i + 1];
-            dot({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, 0}, 0.08f, 255, 255, 255);
+            dot({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, 0}, atLeast(0.08f, 0.5f), 255, 255, 255);
         }
     }
-    for (const auto& st : stops) dot(st, 0.3f, 255, 255, 255);
+    for (const auto& st : stops) dot(st, atLeast(0.3f, 2.0f), 255, 255, 255);
     const bool ok = IMG_SavePNG(s, file.c_str()) == 0;
     if (!ok) error = "cannot write " + file + ": " + SDL_GetError();
     SDL_FreeSurface(s);

@@ -15,6 +15,9 @@ bool passes(const CheckResult& r);
 // The figures and the route as lines of text.
 std::string describe(const CheckResult& r);
 nlohmann::json toJson(const CheckResult& r, const CheckOptions& options);
+// The picture's height in pixels at most, unless the tower is so tall that it would need
+// fewer than 4 pixels a unit.
+inline constexpr float kMaxPngHeight = 4000;
 // The tower's boxes, every resting place (red: a trap) and the route, as a PNG.
 bool drawPng(const LevelWorld& world, const CheckResult& r, const std::string& file, std::string& error);
 

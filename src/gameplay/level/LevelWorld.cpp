@@ -51,6 +51,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace hopspire::level {
@@ -579,11 +580,33 @@ struct LevelWorld::Sim {
         return s;
     }
 
-    void support(Landing& out) const {
+    // What lies straight below the frog, as the climber sees it in the game. The ray can
+    // reach far below what the jump came near: what it passes is switched on, or chosen for
+    // a run again when it is a moving part (then `wider` is set and nothing found).
+    void support(Landing& out) {
         auto* physics = eng->system<engine::Physics2D>();
         const unsigned mask = ~(1u << static_cast<unsigned>(frog->layer));
         const engine::Vec3 p = frog->transform().position();
-        auto hit = physics->raycast(p.xy(), {0, -1}, engine::Physics2D::Infinity, mask);
+        std::optional<engine::RaycastHit2D> hit;
+        for (bool more = true; more;) {
+            hit = physics->raycast(p.xy(), {0, -1}, engine::Physics2D::Infinity, mask);
+            const float bottom = hit ? hit->point.y : -std::numeric_limits<float>::infinity();
+            const engine::Bounds2D ray{{p.x, bottom}, {p.x, p.y}};
+            more = false;
+            for (auto& piece : runner.pieces) {
+                if (!piece.object->activeSelf() && meets(piece.area, ray)) {
+                    piece.object->setActive(true);
+                    more = true;
+                }
+            }
+            for (std::size_t i = 0; i < runner.parts.size(); ++i) {
+                if (!scope.parts[i] && meets(runner.parts[i].sweep, ray)) {
+                    scope.parts[i] = 1;
+                    wider = true;
+                }
+            }
+            if (wider) return;
+        }
         if (!hit || !hit->collider) return;
         engine::SceneObject& o = hit->collider->object();
         out.support = o.path();
@@ -899,11 +922,13 @@ std::vector<Landing> LevelWorld::jumps(const std::vector<Task>& tasks) {
 Landing LevelWorld::run(const RestState& from, const Jump* jump) {
     ++simulations_;
     SimScope scope;
-    scope.lo = from.frog.y - kBelow;
-    scope.hi = from.frog.y + kAbove;
-    scope.parts.assign(runner_->parts.size(), 0);
-    for (std::size_t i = 0; i < runner_->parts.size(); ++i)
-        scope.parts[i] = reachesInto(runner_->parts[i].sweep, scope.lo, scope.hi);
+    scope.parts.assign(runner_->parts.size(), 1);
+    if (!whole_) {
+        scope.lo = from.frog.y - kBelow;
+        scope.hi = from.frog.y + kAbove;
+        for (std::size_t i = 0; i < runner_->parts.size(); ++i)
+            scope.parts[i] = reachesInto(runner_->parts[i].sweep, scope.lo, scope.hi);
+    }
     for (;;) {
         bool wider = false;
         Landing out = runIn(from, jump, scope, wider);
@@ -945,6 +970,10 @@ Landing LevelWorld::runIn(const RestState& from, const Jump* jump, SimScope& sco
             out.kind = Landing::Kind::Rest;
             out.at = sim.capture(from, from.step + steps);
             sim.support(out);
+            if (sim.wider) {
+                wider = true;
+                return Landing{};
+            }
             if (out.support.empty()) out.kind = Landing::Kind::Lost;
             return out;
         }

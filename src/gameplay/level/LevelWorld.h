@@ -97,6 +97,8 @@ public:
     // batch runs. 0 or 1: every jump in this process.
     void setWorkers(int workers);
     int workers() const { return workers_; }
+    // Every jump with the whole tower built: slow; the reference the usual way must agree with.
+    void setWholeTower(bool whole) { whole_ = whole; }
     int simulations() const { return simulations_; }
     // Jumps that came near a moving part left out around their start and ran again with it.
     int widened() const { return widened_; }
@@ -128,6 +130,7 @@ private:
     int simulations_ = 0;
     int widened_ = 0;
     int workers_ = 0;
+    bool whole_ = false;
     std::unique_ptr<WorkerPool> pool_;
     std::string towerName_;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 
@@ -19,20 +20,22 @@ nlohmann::json readJson(const std::string& file) {
     return nlohmann::json::parse(in, nullptr, false);
 }
 
-// The play scene's tower, checked once for every test here that needs it. The world goes
-// again at once: its engine must not outlive the check (one engine per process).
-struct DemoCheck {
+// The play scene with the game's tower map, checked once for every test here that needs it.
+// The world goes again at once: its engine must not outlive the check (one engine per process).
+constexpr const char* kTowerMap = "levels/tower";
+
+struct TowerCheck {
     bool built = false;
     std::string tower;
     CheckResult result;
     CheckOptions options;
     std::string error;
 };
-const DemoCheck& demo() {
-    static const DemoCheck d = [] {
-        DemoCheck c;
+const TowerCheck& tower() {
+    static const TowerCheck d = [] {
+        TowerCheck c;
         engine::Log::setConsole(false);
-        auto world = LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "GameScene", c.error);
+        auto world = LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "GameScene", c.error, kTowerMap);
         if (world) {
             c.built = true;
             c.tower = world->towerName();
@@ -44,35 +47,40 @@ const DemoCheck& demo() {
     return d;
 }
 
-TEST(LevelCheck, DemoTowerReachesTheGoalWithoutTraps) {
-    const DemoCheck& d = demo();
+TEST(LevelCheckTower, TheGoalIsReachableFromTheStartWithoutTraps) {
+    const TowerCheck& d = tower();
     ASSERT_TRUE(d.built) << d.error;
     const CheckResult& r = d.result;
     std::cout << describe(r);
     RecordProperty("places", static_cast<int>(r.places.size()));
+    RecordProperty("simulations", r.simulations);
     RecordProperty("route_jumps", static_cast<int>(r.route.size()));
     EXPECT_TRUE(r.finished);
     EXPECT_TRUE(r.goalReachable);
     EXPECT_TRUE(r.traps.empty()) << describe(r);
     EXPECT_TRUE(passes(r));
-    // Ten ledges lie between the floor and the goal: the route cannot be shorter than a
-    // handful of jumps, and every place along it has a way on.
+    // Five floors of ledges lie between the start and the goal, and every place along the
+    // route has a way on.
     EXPECT_TRUE(r.routeComplete);
-    EXPECT_GE(r.places[static_cast<std::size_t>(r.start)].toGoal, 5);
+    EXPECT_GE(r.places[static_cast<std::size_t>(r.start)].toGoal, 50);
     EXPECT_EQ(r.routePlaces.size() + 1, r.route.size());
     for (int p : r.routePlaces) {
         ASSERT_GE(p, 0);
         EXPECT_GT(r.places[static_cast<std::size_t>(p)].toGoal, 0);
     }
+    // The map is built where the game builds it, so the climber finds the same ledges.
+    for (const Place& p : r.places)
+        EXPECT_EQ(p.key.support.rfind("GameScene/tower/map/", 0), 0u) << p.key.support;
 }
 
-// The route replayed from the start in a world of its own: every jump starts where the one
-// before really came to rest, so it must end in the goal.
-TEST(LevelCheck, TheRouteReplayedFromTheStartReachesTheGoal) {
-    const DemoCheck& d = demo();
+// The route replayed from the start in a world of its own, one jump after the other in this
+// process: every jump starts where the one before really came to rest, so it must end in the
+// goal, as it did when the jumps were shared out over the workers.
+TEST(LevelCheckTower, TheRouteReplayedFromTheStartReachesTheGoal) {
+    const TowerCheck& d = tower();
     ASSERT_TRUE(d.built && d.result.routeComplete) << d.error;
     std::string error;
-    auto world = LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "GameScene", error);
+    auto world = LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "GameScene", error, kTowerMap);
     ASSERT_TRUE(world) << error;
     Landing at = world->settle(kFrogStart);
     for (std::size_t i = 0; i < d.result.route.size(); ++i) {
@@ -83,6 +91,84 @@ TEST(LevelCheck, TheRouteReplayedFromTheStartReachesTheGoal) {
         at = world->jump(at.at, d.result.route[i]);
     }
     EXPECT_EQ(at.kind, Landing::Kind::Goal);
+}
+
+// A small tower whose ledges are far apart: from the top ledge most charges fall past the
+// moving and crumbling ledges below, which are left out when a jump starts up there.
+struct Drop {
+    static nlohmann::json tower() { return readJson(HOPSPIRE_TEST_DATA "/climber/drop.json"); }
+    static constexpr engine::Vec3 kTop{4, 31.5f, 0};
+};
+
+// Every charge to both sides from the floor and from the top ledge, simulated with only the
+// part of the tower near the frog and with all of it: the landings must agree. Both start
+// from the same moment, the moving ledge included (a left-out part keeps the phase it had).
+TEST(LevelCheck, JumpsLandAsTheyDoWithTheWholeTowerBuilt) {
+    engine::Log::setConsole(false);
+    std::string error;
+    std::vector<RestState> starts;
+    std::vector<Landing> got[2];
+    for (int whole : {1, 0}) {
+        auto world = LevelWorld::create(HOPSPIRE_ASSETS_DIR, Drop::tower(), error);
+        ASSERT_TRUE(world) << error;
+        world->setWholeTower(whole == 1);
+        if (whole == 1) {
+            for (engine::Vec3 start : {kFrogStart, Drop::kTop}) {
+                Landing from = world->settle(start);
+                ASSERT_EQ(from.kind, Landing::Kind::Rest);
+                ASSERT_FALSE(from.at.movers.empty());
+                starts.push_back(from.at);
+            }
+        }
+        for (const RestState& from : starts)
+            for (bool right : {false, true})
+                for (int hold = 0; hold <= 62; hold += 2) got[whole].push_back(world->jump(from, {right, hold}));
+        if (whole == 0) {
+            // Charges from the top did fall past the parts left out, or this shows nothing.
+            EXPECT_GT(world->widened(), 0);
+        }
+    }
+    engine::Log::setConsole(true);
+    ASSERT_EQ(got[0].size(), got[1].size());
+    int fellPastTheMover = 0;
+    for (std::size_t i = 0; i < got[0].size(); ++i) {
+        SCOPED_TRACE(i);
+        const Landing &a = got[0][i], &b = got[1][i];
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.support, b.support) << "at " << a.at.frog.x << ", " << a.at.frog.y;
+        EXPECT_NEAR(a.at.frog.x, b.at.frog.x, 1e-3);
+        EXPECT_NEAR(a.at.frog.y, b.at.frog.y, 1e-3);
+        EXPECT_EQ(a.at.step, b.at.step);
+        if (i >= got[0].size() / 2 && a.at.frog.y < 8) ++fellPastTheMover;
+    }
+    EXPECT_GT(fellPastTheMover, 0);
+}
+
+// The jumps are shared out over worker processes; the places, their numbers, their jumps and
+// the route must not depend on how many there are.
+TEST(LevelCheck, TheFiguresDoNotDependOnTheNumberOfWorkers) {
+    engine::Log::setConsole(false);
+    std::string results[2];
+    int workers[2] = {1, 3};
+    for (int k = 0; k < 2; ++k) {
+        std::string error;
+        auto world = LevelWorld::create(HOPSPIRE_ASSETS_DIR, Drop::tower(), error);
+        ASSERT_TRUE(world) << error;
+        CheckOptions options;
+        options.chargeStep = 3;
+        options.workers = workers[k];
+        CheckResult r = checkLevel(*world, Drop::kTop, options);
+        EXPECT_EQ(world->workers(), workers[k]);
+        ASSERT_GT(r.places.size(), 3u);
+        nlohmann::json j = toJson(r, options);
+        nlohmann::json edges = nlohmann::json::array();
+        for (const Place& p : r.places)
+            for (const Edge& e : p.edges) edges.push_back({e.jump.right, e.jump.holdSteps, e.to});
+        j["edges"] = edges;
+        results[k] = j.dump();
+    }
+    engine::Log::setConsole(true);
+    EXPECT_EQ(results[0], results[1]);
 }
 
 TEST(LevelCheck, AClosedWellIsATrapAndTheGoalIsOutOfReach) {
@@ -100,7 +186,9 @@ TEST(LevelCheck, AClosedWellIsATrapAndTheGoalIsOutOfReach) {
     EXPECT_TRUE(r.route.empty());
     // Whatever the charge, the frog comes down on the well's floor.
     for (const Place& p : r.places) EXPECT_EQ(p.key.support, "Well/floor");
-    EXPECT_NE(describe(r).find("goal reachable: no"), std::string::npos);
+    const std::string text = describe(r);
+    EXPECT_NE(text.find("goal reachable: no"), std::string::npos);
+    EXPECT_NE(text.find("trap: Well/floor at x"), std::string::npos) << text;
 }
 
 TEST(LevelCheck, BadTowersAreRefusedWithAReason) {
@@ -109,10 +197,18 @@ TEST(LevelCheck, BadTowersAreRefusedWithAReason) {
         nlohmann::json tower;
         const char* reason;
     };
+    auto mapNode = [](nlohmann::json map) {
+        nlohmann::json c{{"type", "TowerMap"}};
+        if (!map.is_null()) c["map"] = std::move(map);
+        return nlohmann::json{{"name", "T"}, {"children", {{{"name", "tower"}, {"components", {c}}}}}};
+    };
     const Case cases[] = {
         {"not an object", nlohmann::json::array({1, 2}), "not a JSON object"},
         {"unknown piece", {{"name", "T"}, {"children", {{{"template", "level/NoSuchPiece"}}}}}, "NoSuchPiece"},
         {"no goal", {{"name", "T"}, {"children", {{{"template", "level/Platform"}}}}}, "no goal"},
+        {"map not in the catalog", mapNode("levels/nosuch"), "levels/nosuch"},
+        {"map of another kind", mapNode("CharacterUnit"), "not text"},
+        {"map without an address", mapNode(nullptr), "no map address"},
     };
     engine::Log::setConsole(false);
     for (const Case& c : cases) {
@@ -125,7 +221,25 @@ TEST(LevelCheck, BadTowersAreRefusedWithAReason) {
     std::string error;
     EXPECT_FALSE(LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "NoSuchTower", error));
     EXPECT_NE(error.find("NoSuchTower"), std::string::npos) << error;
+    // A map asked for by name needs a node to read it into.
+    error.clear();
+    EXPECT_FALSE(LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "CharacterUnit", error, "levels/demo"));
+    EXPECT_NE(error.find("no TowerMap node"), std::string::npos) << error;
     engine::Log::setConsole(true);
+}
+
+// A map given by name replaces the play scene's own: the demo map is a far smaller tower.
+TEST(LevelCheck, AMapGivenByNameIsTheOneChecked) {
+    engine::Log::setConsole(false);
+    std::string error;
+    auto world = LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "GameScene", error, "levels/demo");
+    engine::Log::setConsole(true);
+    ASSERT_TRUE(world) << error;
+    float top = 0;
+    for (const auto& b : world->boxes())
+        if (b.goal) top = std::max(top, b.max.y);
+    EXPECT_GT(top, 20);
+    EXPECT_LT(top, 100);
 }
 
 } // namespace
