@@ -34,6 +34,8 @@ constexpr double kClickGap = 0.5;
 constexpr double kMaxSyncWait = 15;
 // A moving ledge counts as in place within this distance (it moves 0.03 per step at 1.5/s).
 constexpr float kSyncTolerance = 0.02f;
+// Places on one ledge differ in height by less than this.
+constexpr float kSameHeight = 0.5f;
 // Real seconds the result layer stays on screen before a headless run quits.
 constexpr double kResultShown = 1.0;
 // Clock sums of 1/60 s frames drift by far less than this.
@@ -141,6 +143,22 @@ void Autoplay::beforeFrame(int frame) {
     play();
 }
 
+const level::RoutePlace* Autoplay::placeFor(const std::string& support, float localX, engine::Vec3 p) const {
+    const level::RoutePlace* place = route_.lookup(support, localX, p);
+    // A ray past a ledge's edge finds the ledge below, so one slot can hold places at two
+    // heights; a place at another height is no guide, the nearest one is.
+    if (!place || std::fabs(place->position.y - p.y) <= kSameHeight) return place;
+    float best = std::numeric_limits<float>::max();
+    for (const level::RoutePlace& q : route_.places) {
+        const float d = std::fabs(q.position.x - p.x) + 4 * std::fabs(q.position.y - p.y);
+        if (d < best) {
+            best = d;
+            place = &q;
+        }
+    }
+    return place;
+}
+
 float Autoplay::longestFrame() const {
     constexpr float unlimited = std::numeric_limits<float>::infinity();
     if (summary_.reachedGoal || engine_.timeScale() <= 0) return unlimited;
@@ -214,7 +232,7 @@ void Autoplay::play() {
             support = towerPath(hit->collider->object(), route_.tower);
             localX = p.x - hit->collider->object().transform().position().x;
         }
-        current_ = route_.lookup(support, localX, p);
+        current_ = placeFor(support, localX, p);
         if (!current_) return;
         noteFloor(support);
         const level::PlaceKey landed = level::keyOf(support, localX, route_.slotWidth);

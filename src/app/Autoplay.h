@@ -51,6 +51,7 @@ private:
     void play();
     int stepsSinceLastLook();
     void noteFloor(const std::string& support);
+    const level::RoutePlace* placeFor(const std::string& support, float localX, engine::Vec3 p) const;
     void letGo();
 
     engine::Engine& engine_;

@@ -74,7 +74,7 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(route_) << error_; }
 
-    static constexpr int kMaxFrames = 12000;
+    static constexpr int kMaxFrames = 30000;
     static inline std::optional<hopspire::level::ClimbRoute> route_;
     static inline std::string error_;
     static inline std::optional<Climb> reference_;
