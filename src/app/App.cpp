@@ -174,7 +174,7 @@ int run(int argc, char** argv) {
     std::optional<level::ClimbRoute> route;
     if (options.autoplay) {
         std::string error;
-        route = level::planClimb(assets, "GameScene", error);
+        route = level::planClimb(assets, "GameScene", error, options.level);
         if (!route) {
             engine::Log::error("autoplay: " + error);
             return 1;
