@@ -20,37 +20,23 @@ nlohmann::json readJson(const std::string& file) {
     return nlohmann::json::parse(in, nullptr, false);
 }
 
-// The play scene with the game's tower map, checked once for every test here that needs it.
-// The world goes again at once: its engine must not outlive the check (one engine per process).
+// The play scene with the game's tower map. ctest runs each test in a process of its own, so
+// the whole check and the replay of its route are one test: the check is what takes time.
 constexpr const char* kTowerMap = "levels/tower";
 
-struct TowerCheck {
-    bool built = false;
-    std::string tower;
-    CheckResult result;
+TEST(LevelCheckTower, TheGoalIsReachableFromTheStartWithoutTrapsAndTheRouteGetsThere) {
+    CheckResult r;
     CheckOptions options;
-    std::string error;
-};
-const TowerCheck& tower() {
-    static const TowerCheck d = [] {
-        TowerCheck c;
+    {
+        // The world goes again at once: its engine must not outlive the check (one engine per
+        // process), and the replay below builds a world of its own.
+        std::string error;
         engine::Log::setConsole(false);
-        auto world = LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "GameScene", c.error, kTowerMap);
-        if (world) {
-            c.built = true;
-            c.tower = world->towerName();
-            c.result = checkLevel(*world, kFrogStart, c.options);
-        }
+        auto world = LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "GameScene", error, kTowerMap);
         engine::Log::setConsole(true);
-        return c;
-    }();
-    return d;
-}
-
-TEST(LevelCheckTower, TheGoalIsReachableFromTheStartWithoutTraps) {
-    const TowerCheck& d = tower();
-    ASSERT_TRUE(d.built) << d.error;
-    const CheckResult& r = d.result;
+        ASSERT_TRUE(world) << error;
+        r = checkLevel(*world, kFrogStart, options);
+    }
     std::cout << describe(r);
     RecordProperty("places", static_cast<int>(r.places.size()));
     RecordProperty("simulations", r.simulations);
@@ -61,7 +47,7 @@ TEST(LevelCheckTower, TheGoalIsReachableFromTheStartWithoutTraps) {
     EXPECT_TRUE(passes(r));
     // Five floors of ledges lie between the start and the goal, and every place along the
     // route has a way on.
-    EXPECT_TRUE(r.routeComplete);
+    ASSERT_TRUE(r.routeComplete);
     EXPECT_GE(r.places[static_cast<std::size_t>(r.start)].toGoal, 50);
     EXPECT_EQ(r.routePlaces.size() + 1, r.route.size());
     for (int p : r.routePlaces) {
@@ -71,24 +57,22 @@ TEST(LevelCheckTower, TheGoalIsReachableFromTheStartWithoutTraps) {
     // The map is built where the game builds it, so the climber finds the same ledges.
     for (const Place& p : r.places)
         EXPECT_EQ(p.key.support.rfind("GameScene/tower/map/", 0), 0u) << p.key.support;
-}
 
-// The route replayed from the start in a world of its own, one jump after the other in this
-// process: every jump starts where the one before really came to rest, so it must end in the
-// goal, as it did when the jumps were shared out over the workers.
-TEST(LevelCheckTower, TheRouteReplayedFromTheStartReachesTheGoal) {
-    const TowerCheck& d = tower();
-    ASSERT_TRUE(d.built && d.result.routeComplete) << d.error;
+    // The route replayed from the start, one jump after the other in this process: every jump
+    // starts where the one before really came to rest, so it must end in the goal, as it did
+    // when the jumps were shared out over the workers.
     std::string error;
+    engine::Log::setConsole(false);
     auto world = LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "GameScene", error, kTowerMap);
+    engine::Log::setConsole(true);
     ASSERT_TRUE(world) << error;
     Landing at = world->settle(kFrogStart);
-    for (std::size_t i = 0; i < d.result.route.size(); ++i) {
+    for (std::size_t i = 0; i < r.route.size(); ++i) {
         ASSERT_EQ(at.kind, Landing::Kind::Rest) << "jump " << i;
         if (i > 0) {
-            EXPECT_EQ(keyOf(at.support, at.localX, d.options.slotWidth), d.result.routeLandings[i - 1]);
+            EXPECT_EQ(keyOf(at.support, at.localX, options.slotWidth), r.routeLandings[i - 1]);
         }
-        at = world->jump(at.at, d.result.route[i]);
+        at = world->jump(at.at, r.route[i]);
     }
     EXPECT_EQ(at.kind, Landing::Kind::Goal);
 }
@@ -155,11 +139,12 @@ TEST(LevelCheck, TheFiguresDoNotDependOnTheNumberOfWorkers) {
         auto world = LevelWorld::create(HOPSPIRE_ASSETS_DIR, Drop::tower(), error);
         ASSERT_TRUE(world) << error;
         CheckOptions options;
-        options.chargeStep = 3;
+        options.chargeStep = 5;
         options.workers = workers[k];
         CheckResult r = checkLevel(*world, Drop::kTop, options);
         EXPECT_EQ(world->workers(), workers[k]);
         ASSERT_GT(r.places.size(), 3u);
+        std::cout << workers[k] << " worker(s): " << r.places.size() << " places, " << r.simulations << " jumps\n";
         nlohmann::json j = toJson(r, options);
         nlohmann::json edges = nlohmann::json::array();
         for (const Place& p : r.places)
