@@ -178,6 +178,9 @@ std::string jumpingScript(int from, int jumps) {
 
 enum class Scenario { Resting, Flight, MovingPlatform };
 
+// Frames a step may wait for its scenario (a jump to come) before the run gives up.
+constexpr int MaxIdleFrames = 60 * 60;
+
 void runScenario(benchmark::State& state, Scenario scenario) {
     bench::PlayRun run(scenario == Scenario::Flight ? jumpingScript(520, 4000) : bench::loginScript());
     run.toPlay();
@@ -215,7 +218,15 @@ void runScenario(benchmark::State& state, Scenario scenario) {
         int before = timer.steps;
         Clock::duration oursBefore = timer.ours;
         // one fixed step per frame; in flight, frames on the ground do not count
-        while (timer.steps == before) run.frame(engine::Engine::FixedDeltaTime);
+        int idle = 0;
+        while (timer.steps == before && idle < MaxIdleFrames) {
+            run.frame(engine::Engine::FixedDeltaTime);
+            ++idle;
+        }
+        if (timer.steps == before) {
+            state.SkipWithError("the scenario stopped producing steps (the frog no longer moves?)");
+            break;
+        }
         state.SetIterationTime(std::chrono::duration<double>(timer.ours - oursBefore).count());
     }
     double o = std::chrono::duration<double, std::micro>(timer.ours).count();
@@ -231,9 +242,12 @@ void runScenario(benchmark::State& state, Scenario scenario) {
 void BM_GameStepResting(benchmark::State& s) { runScenario(s, Scenario::Resting); }
 void BM_GameStepFlight(benchmark::State& s) { runScenario(s, Scenario::Flight); }
 void BM_GameStepMovingPlatform(benchmark::State& s) { runScenario(s, Scenario::MovingPlatform); }
-BENCHMARK(BM_GameStepResting)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GameStepFlight)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GameStepMovingPlatform)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// A fixed number of steps: a step takes microseconds, so a time target would ask for more
+// flights than the jumping script holds.
+constexpr int GameSteps = 30000;
+BENCHMARK(BM_GameStepResting)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(GameSteps);
+BENCHMARK(BM_GameStepFlight)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(GameSteps);
+BENCHMARK(BM_GameStepMovingPlatform)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(GameSteps);
 
 // Game seconds per wall second of a headless run that keeps jumping (nothing is drawn).
 void BM_ClimbSpeed(benchmark::State& state) {
