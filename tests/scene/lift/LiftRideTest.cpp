@@ -234,9 +234,9 @@ TEST_P(LiftRide, NothingOverTheShaft) {
     }
 }
 
-// The tower's way in is a short hop: its shaft is walled from 4 units above the foot.
+// The tower's way in is a short hop: its shaft is walled from 5 units above the foot.
 INSTANTIATE_TEST_SUITE_P(Maps, LiftRide,
-                         ::testing::Values(LiftMap{"tower", "levels/tower", "floor3", "liftEntry", 24},
+                         ::testing::Values(LiftMap{"tower", "levels/tower", "floor3", "liftEntry", 36},
                                            LiftMap{"demo", "levels/demo", "floor1", "p3", 48}),
                          [](const auto& info) { return std::string(info.param.name); });
 
