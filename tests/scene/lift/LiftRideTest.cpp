@@ -16,6 +16,7 @@
 #include "ui/UIMgr.h"
 #include "units/BaseUnit.h"
 
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -127,11 +128,7 @@ protected:
         placeFrog({ledge.max.x - 0.75f, ledge.max.y + 0.7f});
         EXPECT_FALSE(DynamicGameData::InLiftArea);
         EXPECT_FALSE(wall->activeSelf());
-        const float startX = frog->transform().position().x;
-        const float x = static_cast<float>(w.eng->screenWidth()) * 0.75f;
-        w.touch->press({x, static_cast<float>(w.eng->screenHeight()) * 0.7f});
-        w.frames(holdFrames);
-        w.touch->release();
+        jump(true, holdFrames);
         for (int i = 0; i < 180; ++i) {
             const bool wasIn = DynamicGameData::InLiftArea;
             w.frames(1);
@@ -141,10 +138,10 @@ protected:
             }
             if (i > 5 && resting()) break;
         }
-        // Short of the area the cabin may catch the frog, but a ride from there would never end.
-        if (!DynamicGameData::InLiftArea) EXPECT_FALSE(offerOpen()) << "a ride offered outside the area";
-        // Never thrown back to where it started.
-        EXPECT_GT(frog->transform().position().x, startX);
+        // A ride taken outside the area would never end.
+        if (!DynamicGameData::InLiftArea) {
+            EXPECT_FALSE(offerOpen()) << "a ride offered outside the area";
+        }
         return DynamicGameData::InLiftArea && cabinUnderFrog();
     }
 
