@@ -288,6 +288,12 @@ private:
         for (auto& [key, value] : entry.items()) {
             if (key == "type") continue;
             const std::string at = ptr + "/" + escapePointer(key);
+            // A piece may start with a component switched off until play turns it on.
+            if (key == "enabled") {
+                if (!value.is_boolean()) raise(scope, at, std::string("expected boolean, got ") + value.type_name());
+                component->setEnabled(value.get<bool>());
+                continue;
+            }
             const FieldInfo* field = type->field(key);
             if (!field) raise(scope, at, "unknown field " + inQuotes(key) + " of component type " + inQuotes(name));
             this->at(scope, at);

@@ -116,6 +116,22 @@ TEST_F(Instantiation, InactiveSubtreesAreBuiltButNotAwoken) {
                                                         "awake under i=0 obj=- peer=-", "enable under"}));
 }
 
+TEST_F(Instantiation, AComponentCanStartSwitchedOff) {
+    SceneObject* root = build(R"({
+        "name": "root",
+        "components": [{"type": "Probe", "enabled": false, "i": 3}],
+        "children": [{"name": "on", "components": [{"type": "Probe", "enabled": true}]}]
+    })");
+    ASSERT_NE(root, nullptr);
+    Probe* off = root->getComponent<Probe>();
+    EXPECT_FALSE(off->enabled());
+    EXPECT_EQ(off->i, 3);
+    EXPECT_TRUE(root->find("on")->getComponent<Probe>()->enabled());
+    // Woken like any other, but never enabled.
+    EXPECT_EQ(Probe::journal,
+              (std::vector<std::string>{"awake root i=3 obj=- peer=-", "awake on i=0 obj=- peer=-", "enable on"}));
+}
+
 TEST_F(Instantiation, BuildsUnderAParentAndAnInactiveParentHoldsTheHooksBack) {
     SceneObject& holder = engine.createObject("holder");
     holder.setActive(false);
@@ -208,6 +224,9 @@ TEST_F(Instantiation, EveryFailureLeavesNothingAndLogsOneLineWithFileAndPath) {
         {"unknown field",
          {{"Root", R"({"components": [{"type": "Probe", "nope": 1}]})"}},
          "templates/Root.json: /components/0/nope: unknown field \"nope\" of component type \"Probe\""},
+        {"switch that is not a boolean",
+         {{"Root", R"({"components": [{"type": "Probe", "enabled": 0}]})"}},
+         "templates/Root.json: /components/0/enabled: expected boolean, got number"},
         {"wrong field type",
          {{"Root", R"({"components": [{"type": "Probe", "i": "one"}]})"}},
          "templates/Root.json: /components/0/i: expected integer, got string"},
