@@ -67,6 +67,9 @@ void Lift::StartLift() {
 }
 
 void Lift::_onStartDelayEnd() {
+    // The frog left the area during the wait, which switched the lift off: a ride that cannot
+    // rise would freeze the input for good.
+    if (!enabled()) return;
     DynamicGameData::StopPlayerInput = true;
     if (engine::SceneObject* r = _rider.get()) r->transform().setParent(&transform(), true);
     isRaising = true;

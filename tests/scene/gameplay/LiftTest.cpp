@@ -126,6 +126,20 @@ TEST_F(LiftTest, FrogThatStepsOffDuringTheWaitIsStillTakenAlong) {
     EXPECT_EQ(rb->object().parent(), &lift->object());
 }
 
+TEST_F(LiftTest, FrogThatLeavesTheAreaDuringTheWaitKeepsControlAndTheLiftStays) {
+    enter();
+    offers[0].endCallback();
+    seconds(0.3f);
+    rb->transform().setPosition({-6, 1.0f, 0}); // out of the area
+    seconds(1.2f);
+    EXPECT_FALSE(DynamicGameData::StopPlayerInput);
+    EXPECT_FALSE(lift->isRaising);
+    EXPECT_EQ(rb->object().parent(), nullptr);
+    const float y0 = lift->transform().position().y;
+    seconds(1);
+    EXPECT_EQ(lift->transform().position().y, y0);
+}
+
 TEST_F(LiftTest, VeryHighSpeedStillMovesAtMostOneUnitPerStep) {
     enter();
     lift->speed = 1000;
