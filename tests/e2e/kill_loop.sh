@@ -19,7 +19,7 @@ FRAMES=2200
     printf '{"frame": %d, "app": "pause"}\n{"frame": %d, "app": "resume"}\n' $f $((f + 2))
   done
 } > climb.jsonl
-args=(--headless --frames $FRAMES --input climb.jsonl --data-dir "$DATA" --channel none)
+args=(--headless --frames $FRAMES --level levels/demo --input climb.jsonl --data-dir "$DATA" --channel none)
 play() { "$HOPSPIRE" "${args[@]}" "$@"; }
 now_ms() { date +%s%3N; }
 q() { sqlite3 "$DB" "$@"; }

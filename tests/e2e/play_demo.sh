@@ -1,10 +1,10 @@
-# The demonstration tower climbed by touches alone, from the title to the result layer:
+# The demonstration tower (the practice map) climbed by touches alone, from the title to the result layer:
 # login, the guide closed, eleven charge-jumps over stone, crumbling and moving ledges,
 # both save point offers closed, the three camera zones passed, the goal reached.
 source "$(dirname "$0")/lib.bash"
 cd "$WORK"
-"$HOPSPIRE" --headless --frames 2200 --input "$SRC/tests/e2e/play_demo.jsonl" --log log.txt --state state.json \
-  --data-dir data --channel none --screenshot 1200:left.png --screenshot 2180:pass.png || fail "run exited $?"
+"$HOPSPIRE" --headless --frames 2200 --level levels/demo --input "$SRC/tests/e2e/play_demo.jsonl" --log log.txt \
+  --state state.json --data-dir data --channel none --screenshot 1200:left.png --screenshot 2180:pass.png || fail "run exited $?"
 grep -q 'SceneMgr: scene "GameScene" shown' log.txt || fail "the play scene was never shown: $(tail -5 log.txt)"
 grep -q '^\[error\]' log.txt && fail "errors in the log: $(grep '^\[error\]' log.txt | head -5)"
 python3 - state.json <<'PY' || fail "snapshot check failed"

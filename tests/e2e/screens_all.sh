@@ -85,7 +85,7 @@ for line in open(sys.argv[1]):
     for k in ("x", "y"):
         if k in a: a[k] //= 2
     print(json.dumps(a))' "$SRC/tests/e2e/play_demo.jsonl" > climb.jsonl
-run climb --frames 2200 --data-dir climb --input climb.jsonl --state climb.json --screenshot 825:free.png \
+run climb --frames 2200 --level levels/demo --data-dir climb --input climb.jsonl --state climb.json --screenshot 825:free.png \
   --screenshot 1800:paid.png --screenshot 2180:pass.png
 python3 -c 'import json, sys; s = json.load(open(sys.argv[1])); assert any(l["tag"] == "PassLayer" and l["active"] for l in s["layers"])' \
   climb.json || fail "the climb did not reach the result layer"

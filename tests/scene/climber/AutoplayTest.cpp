@@ -60,7 +60,8 @@ class AutoplayClimb : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         engine::Log::setConsole(false);
-        route_ = hopspire::level::planClimb(HOPSPIRE_ASSETS_DIR, "GameScene", error_);
+        // The practice tower, the one PlayWorld plays.
+        route_ = hopspire::level::planClimb(HOPSPIRE_ASSETS_DIR, "GameScene", error_, "levels/demo");
         engine::Log::setConsole(true);
     }
     static void TearDownTestSuite() {

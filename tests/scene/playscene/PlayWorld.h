@@ -5,6 +5,7 @@
 #include "core/Root.h"
 #include "core/TScene.h"
 #include "data/DataMgr.h"
+#include "gameplay/tower/TowerMap.h"
 #include "platform/anim/AnimationAsset.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetLoader.h"
@@ -44,6 +45,8 @@ struct PlayWorld {
         std::filesystem::remove_all(dataDir);
         hopspire::Root::dataDir = dataDir;
         hopspire::Root::channelOverride = hopspire::SDKMgr::PublishChannel::None;
+        // The small practice tower: its ledges and save points are where the tests expect them.
+        hopspire::tower::TowerMap::mapOverride = "levels/demo";
         engine::Log::setConsole(false);
         eng = std::make_unique<engine::Engine>(config);
         touch = &eng->addSystem<engine::Touchscreen>();
@@ -69,6 +72,7 @@ struct PlayWorld {
         using hopspire::Game;
         Game::shutdown();
         eng.reset();
+        hopspire::tower::TowerMap::mapOverride.clear();
         engine::Log::setConsole(true);
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
