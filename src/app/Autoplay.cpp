@@ -11,6 +11,7 @@
 #include "platform/input/Touchscreen.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/UiComponents.h"
 #include "scenes/SceneMgr.h"
 #include "ui/BaseLayer.h"
@@ -21,6 +22,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string_view>
 
@@ -67,6 +69,25 @@ int floorOf(const std::string& path) {
         if (end > at + mark.size() && (end == path.size() || path[end] == '/')) return n;
     }
     return 0;
+}
+
+// HOPSPIRE_AUTOPLAY_TRACE=1 logs every physics step of a charge and a flight, the moving
+// ledges near the frog with it, to set beside the checker's trace of the same jump.
+bool tracing() {
+    static const bool on = [] {
+        const char* v = std::getenv("HOPSPIRE_AUTOPLAY_TRACE");
+        return v && *v && std::string_view(v) != "0";
+    }();
+    return on;
+}
+
+void collectMovers(engine::SceneObject& o, engine::Vec3 near, std::string& out) {
+    if (auto* mp = o.getComponent<MovablePlatform>(); mp && o.activeInHierarchy()) {
+        const engine::Vec3 p = o.transform().position();
+        if (std::fabs(p.x - near.x) < 15 && std::fabs(p.y - near.y) < 15)
+            out += fmt::format(" {}=({:.4f},{:.4f} d{:.0f})", o.name, p.x, p.y, mp->direction().x);
+    }
+    for (auto& ch : o.children()) collectMovers(*ch, near, out);
 }
 
 } // namespace
@@ -176,6 +197,20 @@ void Autoplay::letGo() {
     flightSteps_ = 0;
 }
 
+void Autoplay::trace(engine::SceneObject& frog, const PlayerController& pc, int steps) {
+    auto* rb = frog.getComponent<engine::Rigidbody2D>();
+    const engine::Vec3 p = frog.transform().position();
+    const engine::Vec2 v = rb ? rb->velocity() : engine::Vec2{};
+    std::string movers;
+    for (auto& root : engine_.rootObjects()) collectMovers(*root, p, movers);
+    engine::Log::info(fmt::format("trace: jump {} step +{} pos ({:.4f}, {:.4f}) rot {:.3f} vel ({:.4f}, {:.4f}) "
+                                  "force {:.1f} hold {} jumping {} parent {}{}",
+                                  summary_.jumps, steps, p.x, p.y, frog.transform().rotation(), v.x, v.y,
+                                  pc.jumpForce(), pc.IsHold(), pc.isJumping(),
+                                  frog.transform().parent() ? frog.transform().parent()->object().name : "-",
+                                  movers));
+}
+
 void Autoplay::noteFloor(const std::string& support) {
     const int floor = floorOf(support);
     if (floor <= floor_) return;
@@ -188,6 +223,7 @@ void Autoplay::play() {
     auto* pc = frog ? frog->getComponent<PlayerController>() : nullptr;
     const int steps = stepsSinceLastLook();
     if (!pc) return;
+    if (tracing() && steps > 0 && phase_ != Phase::Waiting) trace(*frog, *pc, steps);
 
     if (phase_ == Phase::Holding) {
         if (!pc->IsHold()) {
@@ -273,6 +309,13 @@ void Autoplay::play() {
 
     // The route's touch points are on a 1080 x 2400 screen; a window's screen is smaller.
     const engine::Vec2 at = jump_.right ? level::LevelWorld::kRightTouch : level::LevelWorld::kLeftTouch;
+    if (tracing()) {
+        auto* rb = frog->getComponent<engine::Rigidbody2D>();
+        const engine::Vec3 p = frog->transform().position();
+        engine::Log::info(fmt::format("trace: press route step {} {} hold {} at ({:.4f}, {:.4f}) vel ({:.4f}, {:.4f})",
+                                      routeStep_, jump_.right ? "right" : "left", jump_.holdSteps, p.x, p.y,
+                                      rb ? rb->velocity().x : 0.0f, rb ? rb->velocity().y : 0.0f));
+    }
     touch_.press({at.x * static_cast<float>(engine_.screenWidth()) / 1080.0f,
                   at.y * static_cast<float>(engine_.screenHeight()) / 2400.0f});
     phase_ = Phase::Holding;

@@ -7,8 +7,13 @@
 
 namespace engine {
 class Engine;
+class SceneObject;
 class Touchscreen;
 } // namespace engine
+
+namespace hopspire {
+class PlayerController;
+}
 
 namespace hopspire::app {
 
@@ -53,6 +58,7 @@ private:
     void noteFloor(const std::string& support);
     const level::RoutePlace* placeFor(const std::string& support, float localX, engine::Vec3 p) const;
     void letGo();
+    void trace(engine::SceneObject& frog, const PlayerController& pc, int steps);
 
     engine::Engine& engine_;
     engine::Touchscreen& touch_;

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     std::string towerFile, level, png, json;
     float slot = 1.0f, chargeStep = 1.0f;
     int workers = 0;
+    int traceRoute = -1;
     app.add_option("--assets", assets, "the assets folder");
     app.add_option("--tower", tower, "the catalog template of the tower");
     app.add_option("--tower-file", towerFile, "a tower template file instead of a catalog template");
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.5f, 31.0f));
     app.add_option("--png", png, "draw the tower, its resting places and the route");
     app.add_option("--json", json, "write the places and the route as JSON");
+    app.add_option("--trace-route", traceRoute, "after the check, log every step of this jump of the route (0: first)");
     CLI11_PARSE(app, argc, argv);
 
     engine::Log::setConsole(false);
@@ -70,6 +72,16 @@ int main(int argc, char** argv) {
     std::cout << "jumps run again on a wider part of the tower: " << world->widened() << "\n";
     std::cout << "worker processes: " << std::max(1, world->workers()) << "\n";
     std::cout << "wall time: " << std::fixed << std::setprecision(1) << seconds << " s\n";
+    if (traceRoute >= 0 && traceRoute < static_cast<int>(result.route.size()) &&
+        traceRoute < static_cast<int>(result.routeStarts.size())) {
+        engine::LogCapture capture;
+        const auto& from = result.routeStarts[static_cast<std::size_t>(traceRoute)];
+        std::cout << "route jump " << traceRoute << " from step " << from.step << "\n";
+        world->setTrace(true);
+        world->jump(from, result.route[static_cast<std::size_t>(traceRoute)]);
+        world->setTrace(false);
+        for (const auto& line : capture.lines()) std::cout << line.text << "\n";
+    }
     if (!json.empty()) {
         std::ofstream out(json);
         out << hopspire::level::toJson(result, options).dump(1) << "\n";

@@ -41,6 +41,7 @@
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/UiComponents.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -404,7 +405,10 @@ struct LevelWorld::Runner {
     // The still pieces near the start switched on and the others off, the chosen moving parts
     // built (back in their first state unless the frog never came near them) and the others
     // gone; then a new frog.
-    engine::SceneObject* rebuild(const SimScope& scope, std::string& why) {
+    engine::SceneObject* rebuild(const SimScope& scope, const RestState* from, std::string& why) {
+        // A crumbling ledge under way is set up afresh.
+        if (from)
+            for (const CrumbleState& c : from->crumbles) changed(c.path);
         for (Piece& p : pieces) {
             const bool on = p.always || reachesInto(p.area, scope.lo, scope.hi);
             if (p.object->activeSelf() != on) p.object->setActive(on);
@@ -427,7 +431,38 @@ struct LevelWorld::Runner {
             p.moves = hasComponent<MovablePlatform>(*p.built);
             p.dirty = false;
         }
+        // A moving ledge takes its heading and leg end, and a crumbling ledge its counters,
+        // from its fields when it starts: they are set to the moment's before the starts run.
+        std::vector<std::pair<MovablePlatform*, float>> legs;
+        std::vector<std::pair<DestructiblePlatform*, float>> crumbles;
+        if (from) {
+            for (const MoverPhase& m : from->movers) {
+                engine::SceneObject* o = eng->findByPath(m.path);
+                auto* mp = o ? o->getComponent<MovablePlatform>() : nullptr;
+                if (!mp) continue;
+                legs.push_back({mp, mp->moveMaxField});
+                o->transform().setPosition(m.position);
+                mp->startDir = m.dir > 0 ? MovablePlatformStartDir::Right : MovablePlatformStartDir::Left;
+                // The leg under way is what is left of it; the legs after it are whole again.
+                mp->moveMaxField = (m.target - m.position).xy().length();
+            }
+            for (const CrumbleState& c : from->crumbles) {
+                engine::SceneObject* o = eng->findByPath(c.path);
+                auto* dp = o ? o->getComponent<DestructiblePlatform>() : nullptr;
+                if (!dp) continue;
+                crumbles.push_back({dp, dp->disapearTime});
+                changed(c.path);
+                if (c.destructing) {
+                    dp->delayTime = -1;
+                    dp->disapearTime = c.disapearCounter;
+                } else {
+                    dp->delayTime -= c.delayCounter;
+                }
+            }
+        }
         eng->runFrame(0);
+        for (auto& [mp, leg] : legs) mp->moveMaxField = leg;
+        for (auto& [dp, t] : crumbles) dp->disapearTime = t;
         return engine::instantiate(*eng, *frogTemplate, nullptr, &why);
     }
 
@@ -481,10 +516,11 @@ struct LevelWorld::Sim {
     SimScope& scope;
     bool wider = false;
 
-    Sim(Runner& r, SimScope& s) : eng(r.eng.get()), touch(r.touch), tower(r.tower), runner(r), scope(s) {
+    Sim(Runner& r, SimScope& s, const RestState* from = nullptr)
+        : eng(r.eng.get()), touch(r.touch), tower(r.tower), runner(r), scope(s) {
         error = runner.error;
         if (!tower || !runner.frogTemplate) return;
-        frog = runner.rebuild(scope, error);
+        frog = runner.rebuild(scope, from, error);
         if (!frog) return;
         pc = frog->getComponent<PlayerController>();
         rb = frog->getComponent<engine::Rigidbody2D>();
@@ -503,39 +539,13 @@ struct LevelWorld::Sim {
         DynamicGameData::frog = nullptr;
     }
 
-    // Puts the moving and crumbling ledges where `from` had them; runs the starts.
+    // The frog set down where `from` has it (the ledges were set up as they were then when
+    // they were built); runs its start.
     void setUp(const RestState& from) {
-        std::vector<std::pair<MovablePlatform*, float>> legs;
-        for (const MoverPhase& m : from.movers) {
-            engine::SceneObject* o = eng->findByPath(m.path);
-            auto* mp = o ? o->getComponent<MovablePlatform>() : nullptr;
-            if (!mp) continue;
-            legs.push_back({mp, mp->moveMaxField});
-            o->transform().setPosition(m.position);
-            mp->startDir = m.dir > 0 ? MovablePlatformStartDir::Right : MovablePlatformStartDir::Left;
-            // The leg under way is what is left of it; the legs after it are whole again.
-            mp->moveMaxField = (m.target - m.position).xy().length();
-        }
-        std::vector<std::pair<DestructiblePlatform*, float>> crumbles;
-        for (const CrumbleState& c : from.crumbles) {
-            engine::SceneObject* o = eng->findByPath(c.path);
-            auto* dp = o ? o->getComponent<DestructiblePlatform>() : nullptr;
-            if (!dp) continue;
-            crumbles.push_back({dp, dp->disapearTime});
-            runner.changed(c.path);
-            if (c.destructing) {
-                dp->delayTime = -1;
-                dp->disapearTime = c.disapearCounter;
-            } else {
-                dp->delayTime -= c.delayCounter;
-            }
-        }
         frog->transform().setPosition(from.frog);
         frog->setActive(true);
         DynamicGameData::frog = frog;
         eng->runFrame(0);
-        for (auto& [mp, leg] : legs) mp->moveMaxField = leg;
-        for (auto& [dp, t] : crumbles) dp->disapearTime = t;
     }
 
     bool inGoal() const {
@@ -543,6 +553,25 @@ struct LevelWorld::Sim {
         for (auto& [min, max] : runner.goals)
             if (overlaps(b, min, max)) return true;
         return false;
+    }
+
+    void trace(int jumps, int n) const {
+        const engine::Vec3 p = frog->transform().position();
+        const engine::Vec2 v = rb->velocity();
+        std::string movers;
+        forEach(*tower, [&](engine::SceneObject& o) {
+            auto* mp = o.getComponent<MovablePlatform>();
+            if (!mp || !o.activeInHierarchy()) return;
+            const engine::Vec3 q = o.transform().position();
+            if (std::fabs(q.x - p.x) < 15 && std::fabs(q.y - p.y) < 15)
+                movers += fmt::format(" {}=({:.4f},{:.4f} d{:.0f})", o.name, q.x, q.y, mp->direction().x);
+        });
+        engine::Log::info(fmt::format("trace: jump {} step +{} pos ({:.4f}, {:.4f}) rot {:.3f} vel ({:.4f}, {:.4f}) "
+                                      "force {:.1f} hold {} jumping {} parent {}{}",
+                                      jumps, n, p.x, p.y, frog->transform().rotation(), v.x, v.y, pc->jumpForce(),
+                                      pc->IsHold(), pc->isJumping(),
+                                      frog->transform().parent() ? frog->transform().parent()->object().name : "-",
+                                      movers));
     }
 
     void step() {
@@ -939,14 +968,23 @@ Landing LevelWorld::run(const RestState& from, const Jump* jump) {
 
 Landing LevelWorld::runIn(const RestState& from, const Jump* jump, SimScope& scope, bool& wider) {
     Landing out;
-    Sim sim(*runner_, scope);
+    Sim sim(*runner_, scope, &from);
     if (!sim.error.empty()) return out;
     sim.setUp(from);
 
     int steps = 0;
     if (jump) {
+        if (trace_) {
+            const engine::Vec3 p = sim.frog->transform().position();
+            engine::Log::info(fmt::format("trace: press {} hold {} at ({:.4f}, {:.4f}) vel ({:.4f}, {:.4f})",
+                                          jump->right ? "right" : "left", jump->holdSteps, p.x, p.y,
+                                          sim.rb->velocity().x, sim.rb->velocity().y));
+        }
         sim.touch->press(jump->right ? kRightTouch : kLeftTouch);
-        for (int i = 0; i < jump->holdSteps; ++i, ++steps) sim.step();
+        for (int i = 0; i < jump->holdSteps; ++i, ++steps) {
+            sim.step();
+            if (trace_) sim.trace(0, 1);
+        }
         sim.touch->release();
     }
     bool airborne = !jump;
@@ -954,6 +992,7 @@ Landing LevelWorld::runIn(const RestState& from, const Jump* jump, SimScope& sco
     for (int i = 0; i < kMaxFlightSteps; ++i) {
         sim.step();
         ++steps;
+        if (trace_) sim.trace(jump ? 1 : 0, 1);
         if (sim.wider) {
             wider = true;
             return out;

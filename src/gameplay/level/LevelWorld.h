@@ -100,6 +100,9 @@ public:
     // Every jump with the whole tower built: slow; the reference the usual way must agree with.
     void setWholeTower(bool whole) { whole_ = whole; }
     int simulations() const { return simulations_; }
+    // Logs every step of the jumps run in this process: the frog, the charge and the moving
+    // ledges near it, in the climber's trace format.
+    void setTrace(bool on) { trace_ = on; }
     // Jumps that came near a moving part left out around their start and ran again with it.
     int widened() const { return widened_; }
     // The name of the tower's root object: the first name of every path in its landings.
@@ -131,6 +134,7 @@ private:
     int widened_ = 0;
     int workers_ = 0;
     bool whole_ = false;
+    bool trace_ = false;
     std::unique_ptr<WorkerPool> pool_;
     std::string towerName_;
 };
