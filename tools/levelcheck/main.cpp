@@ -76,7 +76,10 @@ int main(int argc, char** argv) {
         traceRoute < static_cast<int>(result.routeStarts.size())) {
         engine::LogCapture capture;
         const auto& from = result.routeStarts[static_cast<std::size_t>(traceRoute)];
-        std::cout << "route jump " << traceRoute << " from step " << from.step << "\n";
+        std::cout << "route jump " << traceRoute << " from step " << from.step << "\n" << std::setprecision(4);
+        for (std::size_t i = 0; i < result.routeStarts.size(); ++i)
+            std::cout << "route start " << i << " (" << result.routeStarts[i].frog.x << ", "
+                      << result.routeStarts[i].frog.y << ") step " << result.routeStarts[i].step << "\n";
         world->setTrace(true);
         world->jump(from, result.route[static_cast<std::size_t>(traceRoute)]);
         world->setTrace(false);

@@ -117,12 +117,14 @@ struct GameStateGuard {
 };
 
 // Pieces of the tower that only talk to the rest of the game (layers, offers, cameras):
-// they change nothing a jump meets.
+// they change nothing a jump meets. The goal's component goes altogether: a switched-off
+// component still hears its trigger, and it would open the result layer.
 void quietGameOnly(engine::SceneObject& o) {
     for (auto& c : o.components()) {
         engine::Component* p = c.get();
-        if (dynamic_cast<Pass*>(p) || dynamic_cast<SavePoint*>(p) || dynamic_cast<SavePointsManager*>(p) ||
-            dynamic_cast<LeftTrigger*>(p) || dynamic_cast<RightTrigger*>(p) || dynamic_cast<CenterTrigger*>(p))
+        if (dynamic_cast<Pass*>(p)) o.engine().destroy(*p);
+        else if (dynamic_cast<SavePoint*>(p) || dynamic_cast<SavePointsManager*>(p) ||
+                 dynamic_cast<LeftTrigger*>(p) || dynamic_cast<RightTrigger*>(p) || dynamic_cast<CenterTrigger*>(p))
             p->setEnabled(false);
     }
     for (auto& ch : o.children()) quietGameOnly(*ch);
@@ -270,6 +272,9 @@ struct LevelWorld::Runner {
     std::vector<Part> parts;
     std::vector<Piece> pieces;
     std::vector<std::pair<engine::Vec2, engine::Vec2>> goals;
+    // The objects with a goal area, and their colliders in the still part of the tower.
+    std::vector<std::string> goalPaths;
+    std::vector<engine::Collider2D*> goalColliders;
     std::string error;
 
     Runner(const engine::AssetCatalog& catalog, const engine::TemplateAsset& towerTemplate,
@@ -316,6 +321,9 @@ struct LevelWorld::Runner {
             }
             builtMaps.push_back({&m, built});
         }
+        forEach(*tower, [&](engine::SceneObject& o) {
+            if (o.getComponent<Pass>()) goalPaths.push_back(o.path());
+        });
         quietGameOnly(*tower);
         findParts(towerTemplate.root(), *tower);
         for (auto& [m, built] : builtMaps) findParts(m->map->root(), *built);
@@ -341,6 +349,9 @@ struct LevelWorld::Runner {
         eng->runFrame(0);
         dropArt(*tower);
         findPieces(*tower);
+        for (const std::string& path : goalPaths)
+            if (engine::SceneObject* o = eng->findByPath(path))
+                for (auto* c : o->getComponents<engine::Collider2D>()) goalColliders.push_back(c);
         frogTemplate = std::dynamic_pointer_cast<engine::TemplateAsset>(loader->loadNow("CharacterUnit", error));
         if (frogTemplate) eng->runFrame(0);
     }
@@ -352,9 +363,13 @@ struct LevelWorld::Runner {
         return found;
     }
 
+    bool isGoal(const engine::SceneObject& o) const {
+        return std::find(goalPaths.begin(), goalPaths.end(), o.path()) != goalPaths.end();
+    }
+
     void collectGoals() {
         forEach(*tower, [&](engine::SceneObject& o) {
-            if (!o.getComponent<Pass>()) return;
+            if (!isGoal(o)) return;
             for (auto* c : o.getComponents<engine::Collider2D>()) {
                 engine::Bounds2D b = c->bounds();
                 goals.push_back({b.min, b.max});
@@ -543,15 +558,18 @@ struct LevelWorld::Sim {
     // they were built); runs its start.
     void setUp(const RestState& from) {
         frog->transform().setPosition(from.frog);
+        if (!from.carrier.empty())
+            if (engine::SceneObject* c = eng->findByPath(from.carrier)) frog->transform().setParent(&c->transform(), true);
         frog->setActive(true);
         DynamicGameData::frog = frog;
         eng->runFrame(0);
     }
 
+    // As the game sees it: the goal's trigger touched in a physics step. Its box coming near
+    // is not enough; a frog that falls back just short of it does not get there.
     bool inGoal() const {
-        const engine::Bounds2D b = frogCollider->bounds();
-        for (auto& [min, max] : runner.goals)
-            if (overlaps(b, min, max)) return true;
+        for (engine::Collider2D* g : runner.goalColliders)
+            if (g->IsTouching(*frogCollider)) return true;
         return false;
     }
 
@@ -592,6 +610,7 @@ struct LevelWorld::Sim {
         RestState s;
         s.frog = frog->transform().position();
         s.step = step;
+        if (engine::Transform* p = frog->transform().parent()) s.carrier = p->object().path();
         forEach(*tower, [&](engine::SceneObject& o) {
             if (auto* mp = o.getComponent<MovablePlatform>())
                 s.movers.push_back({o.path(), o.transform().position(), mp->direction().x, mp->targetPos()});
@@ -678,6 +697,7 @@ struct Writer {
             raw(c.destructing);
             raw(c.disapearCounter);
         }
+        str(s.carrier);
     }
 };
 
@@ -730,6 +750,7 @@ struct Reader {
             raw(c.disapearCounter);
             s.crumbles.push_back(std::move(c));
         }
+        str(s.carrier);
     }
 };
 
@@ -842,10 +863,15 @@ std::unique_ptr<LevelWorld> LevelWorld::build(const std::filesystem::path& asset
         error = "the tower has no goal area";
         return nullptr;
     }
+    if (w->runner_->goalColliders.empty()) {
+        error = "the tower's goal area is part of something that moves; the checker needs a still one";
+        return nullptr;
+    }
     forEach(*sim.tower, [&](engine::SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         for (auto* c : o.getComponents<engine::Collider2D>()) {
-            if (c->isTrigger && !o.getComponent<Pass>()) continue;
+            const bool goal = w->runner_->isGoal(o);
+            if (c->isTrigger && !goal) continue;
             engine::Bounds2D b = c->bounds();
             w->boxes_.push_back({b.min, b.max, c->isTrigger, o.getComponentInParent<MovablePlatform>() != nullptr});
         }

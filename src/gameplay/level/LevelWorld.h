@@ -39,6 +39,10 @@ struct RestState {
     int step = 0;
     std::vector<MoverPhase> movers;
     std::vector<CrumbleState> crumbles;
+    // The object the frog rides (a moving ledge) when it has one; empty otherwise. A frog
+    // already carried moves with its ledge from the first step on, a frog set down beside
+    // it only once their touch is seen, a step late.
+    std::string carrier;
 };
 
 // One charge-jump as a finger makes it: the side of the screen and how many physics steps
