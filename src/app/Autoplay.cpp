@@ -256,6 +256,8 @@ void Autoplay::play() {
     if (stillSteps_ < level::LevelWorld::kRestSteps || DynamicGameData::StopPlayerInput) return;
 
     if (phase_ == Phase::Flying || !current_) {
+        waited_ = 0;
+        synced_ = false;
         phase_ = Phase::Waiting;
         waitStart_ = engine_.time();
         auto* physics = engine_.system<engine::Physics2D>();
@@ -297,7 +299,8 @@ void Autoplay::play() {
                                           support, p.x, p.y));
     }
 
-    if (sync_ && engine_.time() - waitStart_ < kMaxSyncWait) {
+    // Once in time, the ledge may move on: a planned stand comes after it.
+    if (sync_ && !synced_ && engine_.time() - waitStart_ < kMaxSyncWait) {
         const level::MoverPhase& m = *sync_;
         engine::SceneObject* mover = engine_.findByPathSuffix(m.path);
         auto* mp = mover ? mover->getComponent<MovablePlatform>() : nullptr;
@@ -307,13 +310,19 @@ void Autoplay::play() {
         }
     }
 
+    // A planned stand on a moving ledge: counted in physics steps from the moment the frog is
+    // in time (at once when resting, as simulated).
+    if (synced_) waited_ += steps;
+    synced_ = true;
+    if (waited_ < jump_.waitSteps) return;
+
     // The route's touch points are on a 1080 x 2400 screen; a window's screen is smaller.
     const engine::Vec2 at = jump_.right ? level::LevelWorld::kRightTouch : level::LevelWorld::kLeftTouch;
     if (tracing()) {
         auto* rb = frog->getComponent<engine::Rigidbody2D>();
         const engine::Vec3 p = frog->transform().position();
-        engine::Log::info(fmt::format("trace: press route step {} {} hold {} at ({:.4f}, {:.4f}) vel ({:.4f}, {:.4f})",
-                                      routeStep_, jump_.right ? "right" : "left", jump_.holdSteps, p.x, p.y,
+        engine::Log::info(fmt::format("trace: press route step {} {} hold {} wait {} at ({:.4f}, {:.4f}) vel ({:.4f}, {:.4f})",
+                                      routeStep_, jump_.right ? "right" : "left", jump_.holdSteps, waited_, p.x, p.y,
                                       rb ? rb->velocity().x : 0.0f, rb ? rb->velocity().y : 0.0f));
     }
     touch_.press({at.x * static_cast<float>(engine_.screenWidth()) / 1080.0f,

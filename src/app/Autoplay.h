@@ -71,6 +71,9 @@ private:
     bool airborne_ = false;
     int heldSteps_ = 0;
     int flightSteps_ = 0;
+    // Physics steps stood still since the jump to make was chosen.
+    int waited_ = 0;
+    bool synced_ = false;
     // Game time at which the wait for a timed jump began.
     double waitStart_ = 0;
     // Real time of the last menu click; menus may stop game time.

@@ -37,6 +37,10 @@ int CheckResult::nearest(const std::string& support, float localX, float slotWid
 
 namespace {
 
+// Waits tried on a moving ledge: a ledge's whole round trip is a few hundred steps.
+constexpr int kWaitStride = 10;
+constexpr int kMaxWait = 300;
+
 std::vector<Jump> jumpsToTry(float chargeStep) {
     const int stride = std::max(1, static_cast<int>(std::lround(chargeStep / PlayerController::kForceStep)));
     const int maxHold = static_cast<int>(
@@ -232,6 +236,20 @@ CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions
                     if (rank(alts[k]) < rank(l)) {
                         l = alts[k];
                         j = jumps[k];
+                    }
+                }
+            }
+            if (rank(l) > std::pair{want, 0} && !cur.at.carrier.empty()) {
+                // On a moving ledge the frog can stand and let the ledge take it to a spot the
+                // plan works from: the shortest wait that does best, of every charge.
+                std::vector<LevelWorld::Task> tasks;
+                for (int wait = kWaitStride; wait <= kMaxWait; wait += kWaitStride)
+                    for (const Jump& alt : jumps) tasks.push_back({cur.at, Jump{alt.right, alt.holdSteps, wait}});
+                const std::vector<Landing> alts = world.jumps(tasks);
+                for (std::size_t k = 0; k < alts.size(); ++k) {
+                    if (rank(alts[k]) < rank(l)) {
+                        l = alts[k];
+                        j = tasks[k].second;
                     }
                 }
             }

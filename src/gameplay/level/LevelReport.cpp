@@ -34,15 +34,20 @@ std::string describe(const CheckResult& r) {
             if (i < r.routeLandings.size()) to = fmt::format("{} slot {}", r.routeLandings[i].support,
                                                             r.routeLandings[i].slot);
             const engine::Vec3 from = r.routeStarts[i].frog;
-            out += fmt::format("  {:2}. from ({:6.2f}, {:6.2f}) {:5} hold {:2} steps (charge {:4.1f}) -> {}\n", i + 1,
-                               from.x, from.y, j.right ? "right" : "left", j.holdSteps, j.charge(), to);
+            const std::string wait = j.waitSteps > 0 ? fmt::format(" after {} steps still", j.waitSteps) : "";
+            out += fmt::format("  {:2}. from ({:6.2f}, {:6.2f}) {:5} hold {:2} steps (charge {:4.1f}){} -> {}\n", i + 1,
+                               from.x, from.y, j.right ? "right" : "left", j.holdSteps, j.charge(), wait, to);
         }
     }
     return out;
 }
 
 nlohmann::json toJson(const CheckResult& r, const CheckOptions& options) {
-    auto jumpJson = [](const Jump& j) { return nlohmann::json{{"right", j.right}, {"holdSteps", j.holdSteps}}; };
+    auto jumpJson = [](const Jump& j) {
+        nlohmann::json out{{"right", j.right}, {"holdSteps", j.holdSteps}};
+        if (j.waitSteps > 0) out["waitSteps"] = j.waitSteps;
+        return out;
+    };
     nlohmann::json places = nlohmann::json::array();
     for (const Place& p : r.places) {
         nlohmann::json o{{"support", p.key.support}, {"slot", p.key.slot}, {"x", p.at.frog.x},

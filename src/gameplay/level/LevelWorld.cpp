@@ -926,6 +926,7 @@ std::vector<Landing> LevelWorld::jumps(const std::vector<Task>& tasks) {
             r.state(from);
             r.raw(j.right);
             r.raw(j.holdSteps);
+            r.raw(j.waitSteps);
             Writer w;
             if (!r.ok) return w.out;
             const int widenedBefore = widened_;
@@ -946,6 +947,7 @@ std::vector<Landing> LevelWorld::jumps(const std::vector<Task>& tasks) {
             w.state(from);
             w.raw(j.right);
             w.raw(j.holdSteps);
+            w.raw(j.waitSteps);
             requests.push_back(std::move(w.out));
         }
         std::string error;
@@ -1000,6 +1002,13 @@ Landing LevelWorld::runIn(const RestState& from, const Jump* jump, SimScope& sco
 
     int steps = 0;
     if (jump) {
+        for (int i = 0; i < jump->waitSteps; ++i, ++steps) {
+            sim.step();
+            if (sim.wider) {
+                wider = true;
+                return out;
+            }
+        }
         if (trace_) {
             const engine::Vec3 p = sim.frog->transform().position();
             engine::Log::info(fmt::format("trace: press {} hold {} at ({:.4f}, {:.4f}) vel ({:.4f}, {:.4f})",

@@ -46,10 +46,12 @@ struct RestState {
 };
 
 // One charge-jump as a finger makes it: the side of the screen and how many physics steps
-// the press lasts (each adds 0.5 to the charge of 5).
+// the press lasts (each adds 0.5 to the charge of 5), after standing still for `waitSteps`
+// steps (on a moving ledge, where the frog is when it goes matters).
 struct Jump {
     bool right = true;
     int holdSteps = 0;
+    int waitSteps = 0;
     float charge() const;
     bool operator==(const Jump&) const = default;
 };
