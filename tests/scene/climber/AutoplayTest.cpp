@@ -90,6 +90,11 @@ TEST_F(AutoplayClimb, ClimbsFromTheTitleToTheResultLayerTheSameWayTwice) {
     EXPECT_FALSE(a.guideOpen);
     EXPECT_GT(a.frogY, 40);
     EXPECT_GE(a.summary.jumps, static_cast<int>(route_->fromStart.size()));
+    // The checker simulates each jump with the game's own pieces from the moment it starts
+    // (moving ledges mid-leg, a frog carried by one, the goal's trigger): the game lands
+    // every one of them where the simulation did, so the climb is the simulated route.
+    EXPECT_TRUE(a.detours.empty()) << a.detours.front();
+    EXPECT_EQ(a.summary.jumps, static_cast<int>(route_->fromStart.size()));
 
     if (!a.summary.reachedGoal) return;
     const Climb b = climb(*route_, kMaxFrames);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 
@@ -126,6 +127,98 @@ TEST(LevelCheck, JumpsLandAsTheyDoWithTheWholeTowerBuilt) {
         if (i >= got[0].size() / 2 && a.at.frog.y < 8) ++fellPastTheMover;
     }
     EXPECT_GT(fellPastTheMover, 0);
+}
+
+// The mover of the drop tower shuttles on legs of 4 units at 1.5 units a second; it turns
+// once within a hundredth of a leg's end, and the next leg starts from where it turned.
+struct Shuttle {
+    static constexpr float kLeftEnd = -7, kRightEnd = -3, kLeg = 4, kPerStep = 1.5f * 0.02f;
+    float x;
+    float dir;
+    float end = dir > 0 ? kRightEnd : kLeftEnd;
+    void run(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            const float gap = std::fabs(end - x);
+            x = gap <= kPerStep ? end : x + dir * kPerStep;
+            if (std::fabs(end - x) <= 0.01f) {
+                dir = -dir;
+                end = x + dir * kLeg;
+            }
+        }
+    }
+};
+
+MoverPhase* moverOf(RestState& s) {
+    for (MoverPhase& m : s.movers)
+        if (m.path.size() >= 6 && m.path.compare(m.path.size() - 6, 6, "/mover") == 0) return &m;
+    return nullptr;
+}
+
+// A jump starts from a moment in the middle of things: the moving ledge goes on from where it
+// was and the way it was heading, turning at the end of its leg, and a frog it carries moves
+// with it from the first step. Jumps on the tower are timed by both, and a ledge that set off
+// afresh, or a frog left behind for a step, lands them elsewhere than the game does.
+TEST(LevelCheck, AJumpGoesOnFromTheMomentItStartsFrom) {
+    engine::Log::setConsole(false);
+    std::string error;
+    auto world = LevelWorld::create(HOPSPIRE_ASSETS_DIR, Drop::tower(), error);
+    ASSERT_TRUE(world) << error;
+    const Landing floor = world->settle(kFrogStart);
+    ASSERT_EQ(floor.kind, Landing::Kind::Rest);
+
+    struct Case {
+        const char* name;
+        float x, dir;
+        int wait;
+    };
+    const Case cases[] = {
+        {"mid leg, heading back to the start", -5, -1, 30},
+        {"mid leg, heading away from the start", -5, 1, 30},
+        {"about to turn at the start", -6.8f, -1, 30},
+        {"about to turn at the far end", -3.1f, 1, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestState from = floor.at;
+        MoverPhase* m = moverOf(from);
+        ASSERT_TRUE(m);
+        m->position.x = c.x;
+        m->dir = c.dir;
+        m->target = {c.dir > 0 ? Shuttle::kRightEnd : Shuttle::kLeftEnd, m->position.y, 0};
+        // A tap on the floor, well below the ledge.
+        Landing l = world->jump(from, {true, 0, c.wait});
+        ASSERT_EQ(l.kind, Landing::Kind::Rest);
+        MoverPhase* after = moverOf(l.at);
+        ASSERT_TRUE(after);
+        Shuttle expected{c.x, c.dir};
+        expected.run(l.at.step - from.step);
+        EXPECT_NEAR(after->position.x, expected.x, 1e-3);
+        EXPECT_EQ(after->dir > 0, expected.dir > 0);
+    }
+
+    // The frog comes to rest on the ledge and is carried by it; standing still, it keeps its
+    // place on the ledge until it presses.
+    const Landing riding = world->settle({-6.5f, 9.5f, 0});
+    ASSERT_EQ(riding.kind, Landing::Kind::Rest);
+    ASSERT_NE(riding.support.find("mover"), std::string::npos) << riding.support;
+    EXPECT_NE(riding.at.carrier.find("mover"), std::string::npos) << riding.at.carrier;
+    RestState from = riding.at;
+    const MoverPhase* m = moverOf(from);
+    ASSERT_TRUE(m);
+    constexpr int kWait = 20;
+    Shuttle ledge{m->position.x, m->dir};
+    ledge.run(kWait);
+    engine::LogCapture log;
+    world->setTrace(true);
+    world->jump(from, {true, 0, kWait});
+    world->setTrace(false);
+    engine::Log::setConsole(true);
+    float pressX = 0;
+    int presses = 0;
+    for (const auto& line : log.lines())
+        if (std::sscanf(line.text.c_str(), "trace: press right hold 0 at (%f", &pressX) == 1) ++presses;
+    ASSERT_EQ(presses, 1);
+    EXPECT_NEAR(pressX - ledge.x, from.frog.x - m->position.x, 1e-3);
 }
 
 // The jumps are shared out over worker processes; the places, their numbers, their jumps and
