@@ -72,6 +72,30 @@ int marginOf(const std::vector<Edge>& edges, std::size_t i) {
     return margin;
 }
 
+// Landings alike: the same place, or both in the goal.
+bool alike(const Landing& a, const Landing& b, float slotWidth) {
+    if (a.kind != b.kind) return false;
+    if (a.kind != Landing::Kind::Rest) return true;
+    return keyOf(a.support, a.localX, slotWidth) == keyOf(b.support, b.localX, slotWidth);
+}
+
+// How many charges next to task k (same side, same wait) land as it does.
+int bandOf(const std::vector<LevelWorld::Task>& tasks, const std::vector<Landing>& landings, std::size_t k,
+           float slotWidth) {
+    int band = 0;
+    const Jump& j = tasks[k].second;
+    for (int dir : {-1, 1}) {
+        for (int i = static_cast<int>(k) + dir; i >= 0 && i < static_cast<int>(tasks.size()); i += dir) {
+            const Jump& n = tasks[static_cast<std::size_t>(i)].second;
+            if (n.right != j.right || n.waitSteps != j.waitSteps ||
+                !alike(landings[static_cast<std::size_t>(i)], landings[k], slotWidth))
+                break;
+            ++band;
+        }
+    }
+    return band;
+}
+
 std::vector<Edge> waysOf(const std::vector<Place>& places, const Place& p) {
     std::vector<std::pair<std::pair<int, int>, Edge>> ranked;
     for (std::size_t i = 0; i < p.edges.size(); ++i) {
@@ -228,16 +252,25 @@ CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions
             Jump j = *r.places[static_cast<std::size_t>(here)].next;
             Landing l = world.jump(cur.at, j);
             const int want = r.places[static_cast<std::size_t>(here)].toGoal - 1;
+            // Of the charges that do best, the one whose neighbours land alike: a start or a
+            // moment a little off still gets there.
+            auto pickBest = [&](const std::vector<LevelWorld::Task>& tasks, const std::vector<Landing>& alts) {
+                int bestBand = -1;
+                for (std::size_t k = 0; k < alts.size(); ++k) {
+                    const auto rk = rank(alts[k]);
+                    if (rk > rank(l)) continue;
+                    const int band = bandOf(tasks, alts, k, options.slotWidth);
+                    if (rk < rank(l) || band > bestBand) {
+                        l = alts[k];
+                        j = tasks[k].second;
+                        bestBand = band;
+                    }
+                }
+            };
             if (rank(l) > std::pair{want, 0}) {
                 std::vector<LevelWorld::Task> tasks;
                 for (const Jump& alt : jumps) tasks.push_back({cur.at, alt});
-                const std::vector<Landing> alts = world.jumps(tasks);
-                for (std::size_t k = 0; k < alts.size(); ++k) {
-                    if (rank(alts[k]) < rank(l)) {
-                        l = alts[k];
-                        j = jumps[k];
-                    }
-                }
+                pickBest(tasks, world.jumps(tasks));
             }
             if (rank(l) > std::pair{want, 0} && !cur.at.carrier.empty()) {
                 // On a moving ledge the frog can stand and let the ledge take it to a spot the
@@ -245,13 +278,7 @@ CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions
                 std::vector<LevelWorld::Task> tasks;
                 for (int wait = kWaitStride; wait <= kMaxWait; wait += kWaitStride)
                     for (const Jump& alt : jumps) tasks.push_back({cur.at, Jump{alt.right, alt.holdSteps, wait}});
-                const std::vector<Landing> alts = world.jumps(tasks);
-                for (std::size_t k = 0; k < alts.size(); ++k) {
-                    if (rank(alts[k]) < rank(l)) {
-                        l = alts[k];
-                        j = tasks[k].second;
-                    }
-                }
+                pickBest(tasks, world.jumps(tasks));
             }
             r.route.push_back(j);
             r.routeStarts.push_back(cur.at);
