@@ -40,6 +40,10 @@ constexpr float kSyncTolerance = 0.02f;
 constexpr float kSameHeight = 0.5f;
 // Real seconds the result layer stays on screen before a headless run quits.
 constexpr double kResultShown = 1.0;
+// Charges a place's ways are followed by: every other hold step to both sides.
+constexpr std::size_t kEveryCharge =
+    2 * (static_cast<std::size_t>((PlayerController::kMaxForce - PlayerController::kStartForce) /
+                                  PlayerController::kForceStep) / 2 + 1);
 // Clock sums of 1/60 s frames drift by far less than this.
 constexpr double kClockSlack = 1e-4;
 
@@ -288,10 +292,20 @@ void Autoplay::play() {
             routeStep_ = -1;
         }
         if (routeStep_ < 0) {
-            const int n = visits_[current_]++;
-            const auto& way = current_->ways[static_cast<std::size_t>(n) % current_->ways.size()];
-            jump_ = way.jump;
-            sync_ = way.sync;
+            // Each landing here takes the next way on; once every way has come back, every
+            // charge to both sides in turn, so a place the plan misjudged is left in the end.
+            const std::size_t ways = current_->ways.size();
+            const std::size_t n = static_cast<std::size_t>(visits_[current_]++) % (ways + kEveryCharge);
+            if (n < ways) {
+                jump_ = current_->ways[n].jump;
+                sync_ = current_->ways[n].sync;
+            } else {
+                // Counted over all places, so a neighbouring place's turn goes on from here; the
+                // strongest first, which get furthest from where the plan went wrong.
+                const int k = static_cast<int>(everyCharge_++ % kEveryCharge);
+                jump_ = {k % 2 == 1, static_cast<int>(kEveryCharge) - 2 - k / 2 * 2, 0};
+                sync_.reset();
+            }
         }
         if (!expectedSupport_.empty() && (landed.support != expectedSupport_ || landed.slot != expectedSlot_))
             engine::Log::info(fmt::format("autoplay: came down on {} at ({:.2f}, {:.2f}), not where the route "
@@ -306,7 +320,12 @@ void Autoplay::play() {
         auto* mp = mover ? mover->getComponent<MovablePlatform>() : nullptr;
         if (mp) {
             const bool sameWay = (mp->direction().x > 0) == (m.dir > 0);
-            if (!sameWay || std::fabs(mover->transform().position().x - m.position.x) > kSyncTolerance) return;
+            // Off the route, a frog riding the ledge goes from where the place's plan went
+            // from: its own spot on the ledge may not be the one the plan had.
+            const bool riding = routeStep_ < 0 && frog->transform().parent() == &mover->transform();
+            const float off = riding ? frog->transform().position().x - current_->position.x
+                                     : mover->transform().position().x - m.position.x;
+            if (!sameWay || std::fabs(off) > kSyncTolerance) return;
         }
     }
 

@@ -74,6 +74,8 @@ private:
     // Physics steps stood still since the jump to make was chosen.
     int waited_ = 0;
     bool synced_ = false;
+    // Charges tried in turn where a place's ways all came back.
+    std::size_t everyCharge_ = 0;
     // Game time at which the wait for a timed jump began.
     double waitStart_ = 0;
     // Real time of the last menu click; menus may stop game time.
