@@ -6,6 +6,7 @@
 #include "core/TScene.h"
 #include "gameplay/MovablePlatform.h"
 #include "gameplay/PlayerController.h"
+#include "gameplay/level/SupportRay.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Touchscreen.h"
@@ -266,13 +267,12 @@ void Autoplay::play() {
         waitStart_ = engine_.time();
         auto* physics = engine_.system<engine::Physics2D>();
         const engine::Vec3 p = frog->transform().position();
-        const unsigned mask = ~(1u << static_cast<unsigned>(frog->layer));
-        auto hit = physics ? physics->raycast(p.xy(), {0, -1}, engine::Physics2D::Infinity, mask) : std::nullopt;
+        auto hit = physics ? level::supportUnder(*physics, *frog) : std::nullopt;
         std::string support;
         float localX = 0;
         if (hit && hit->collider) {
             support = towerPath(hit->collider->object(), route_.tower);
-            localX = p.x - hit->collider->object().transform().position().x;
+            localX = level::localXOn(*hit, *frog);
         }
         current_ = placeFor(support, localX, p);
         if (!current_) return;

@@ -1,5 +1,6 @@
 #include "gameplay/level/LevelWorld.h"
 
+#include "gameplay/level/SupportRay.h"
 #include "gameplay/level/WorkerPool.h"
 #include "gameplay/tower/TowerMapReader.h"
 
@@ -628,18 +629,18 @@ struct LevelWorld::Sim {
         return s;
     }
 
-    // What lies straight below the frog, as the climber sees it in the game. The ray can
-    // reach far below what the jump came near: what it passes is switched on, or chosen for
-    // a run again when it is a moving part (then `wider` is set and nothing found).
+    // What the frog stands on, as the climber sees it in the game. The rays can reach far
+    // below what the jump came near: what they pass is switched on, or chosen for a run
+    // again when it is a moving part (then `wider` is set and nothing found).
     void support(Landing& out) {
         auto* physics = eng->system<engine::Physics2D>();
-        const unsigned mask = ~(1u << static_cast<unsigned>(frog->layer));
         const engine::Vec3 p = frog->transform().position();
+        const engine::Bounds2D feet = frogCollider->bounds();
         std::optional<engine::RaycastHit2D> hit;
         for (bool more = true; more;) {
-            hit = physics->raycast(p.xy(), {0, -1}, engine::Physics2D::Infinity, mask);
+            hit = supportUnder(*physics, *frog);
             const float bottom = hit ? hit->point.y : -std::numeric_limits<float>::infinity();
-            const engine::Bounds2D ray{{p.x, bottom}, {p.x, p.y}};
+            const engine::Bounds2D ray{{feet.min.x, bottom}, {feet.max.x, p.y}};
             more = false;
             for (auto& piece : runner.pieces) {
                 if (!piece.object->activeSelf() && meets(piece.area, ray)) {
@@ -658,7 +659,7 @@ struct LevelWorld::Sim {
         if (!hit || !hit->collider) return;
         engine::SceneObject& o = hit->collider->object();
         out.support = o.path();
-        out.localX = p.x - o.transform().position().x;
+        out.localX = localXOn(*hit, *frog);
     }
 };
 

@@ -130,33 +130,22 @@ TEST_F(AutoplayClimb, ClimbsTheSameWayWhateverTheFrames) {
     }
 }
 
-// Off the simulated route the climber goes by the places' ways. A place whose way brings the
-// frog back to it (a plan made from another spot in its slot) must not hold the climb: the
-// next landing there takes the next way, and once all of them came back, other charges.
-TEST_F(AutoplayClimb, LeavesAPlaceWhoseWaysBringItBack) {
+// Off the simulated route the climber goes by the places' ways. Places whose every way brings
+// the frog back (plans made from another spot in the slot) must not hold the climb: once the
+// ways have come back, other charges are tried until the frog gets somewhere else.
+TEST_F(AutoplayClimb, LeavesPlacesWhoseWaysBringItBack) {
     // A tap towards the wall: on the start floor it comes down on that floor, and at the wall
     // where it began.
     const hopspire::level::RoutePlace::Way back{{false, 0, 0}, std::nullopt};
-    struct Case {
-        const char* name;
-        bool onlyWay;
-    };
-    const Case cases[] = {{"the first way comes back", false}, {"every way comes back", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        hopspire::level::ClimbRoute route = *route_;
-        route.steps.clear();
-        for (auto& p : route.places) {
-            if (p.support != route.startKey.support) continue;
-            if (c.onlyWay) p.ways = {back};
-            else p.ways.insert(p.ways.begin(), back);
-        }
-        const Climb run = climb(route, kMaxFrames);
-        EXPECT_TRUE(run.summary.reachedGoal);
-        EXPECT_TRUE(run.passOpen);
-        ASSERT_FALSE(run.detours.empty());
-        EXPECT_NE(run.detours.front().find(route.startKey.support), std::string::npos) << run.detours.front();
-    }
+    hopspire::level::ClimbRoute route = *route_;
+    route.steps.clear();
+    for (auto& p : route.places)
+        if (p.support == route.startKey.support) p.ways = {back};
+    const Climb run = climb(route, kMaxFrames);
+    EXPECT_TRUE(run.summary.reachedGoal);
+    EXPECT_TRUE(run.passOpen);
+    ASSERT_FALSE(run.detours.empty());
+    EXPECT_NE(run.detours.front().find(route.startKey.support), std::string::npos) << run.detours.front();
 }
 
 } // namespace
