@@ -340,9 +340,11 @@ void Autoplay::play() {
     if (tracing()) {
         auto* rb = frog->getComponent<engine::Rigidbody2D>();
         const engine::Vec3 p = frog->transform().position();
-        engine::Log::info(fmt::format("trace: press route step {} {} hold {} wait {} at ({:.4f}, {:.4f}) vel ({:.4f}, {:.4f})",
-                                      routeStep_, jump_.right ? "right" : "left", jump_.holdSteps, waited_, p.x, p.y,
-                                      rb ? rb->velocity().x : 0.0f, rb ? rb->velocity().y : 0.0f));
+        const engine::Vec2 v = rb ? rb->velocity() : engine::Vec2{};
+        engine::Log::info(fmt::format("trace: press route step {} {} hold {} wait {} at ({:.4f}, {:.4f}) "
+                                      "vel ({:.4f}, {:.4f})",
+                                      routeStep_, jump_.right ? "right" : "left", jump_.holdSteps, waited_, p.x,
+                                      p.y, v.x, v.y));
     }
     touch_.press({at.x * static_cast<float>(engine_.screenWidth()) / 1080.0f,
                   at.y * static_cast<float>(engine_.screenHeight()) / 2400.0f});

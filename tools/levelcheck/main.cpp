@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.5f, 31.0f));
     app.add_option("--png", png, "draw the tower, its resting places and the route");
     app.add_option("--json", json, "write the places and the route as JSON");
-    app.add_option("--trace-route", traceRoute, "after the check, log every step of this jump of the route (0: first)");
+    app.add_option("--trace-route", traceRoute,
+                   "after the check, log every step of this jump of the route (0: the first)");
     CLI11_PARSE(app, argc, argv);
 
     engine::Log::setConsole(false);

@@ -277,7 +277,8 @@ CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions
                 // plan works from: the shortest wait that does best, of every charge.
                 std::vector<LevelWorld::Task> tasks;
                 for (int wait = kWaitStride; wait <= kMaxWait; wait += kWaitStride)
-                    for (const Jump& alt : jumps) tasks.push_back({cur.at, Jump{alt.right, alt.holdSteps, wait}});
+                    for (const Jump& alt : jumps)
+                        tasks.push_back({cur.at, Jump{alt.right, alt.holdSteps, wait}});
                 pickBest(tasks, world.jumps(tasks));
             }
             r.route.push_back(j);

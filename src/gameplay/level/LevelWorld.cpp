@@ -560,7 +560,8 @@ struct LevelWorld::Sim {
     void setUp(const RestState& from) {
         frog->transform().setPosition(from.frog);
         if (!from.carrier.empty())
-            if (engine::SceneObject* c = eng->findByPath(from.carrier)) frog->transform().setParent(&c->transform(), true);
+            if (engine::SceneObject* c = eng->findByPath(from.carrier))
+                frog->transform().setParent(&c->transform(), true);
         frog->setActive(true);
         DynamicGameData::frog = frog;
         eng->runFrame(0);
