@@ -19,15 +19,7 @@ Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
 } // namespace
 
-std::vector<VirtualCamera*> CameraBrain::activeCameras() const {
-    std::vector<VirtualCamera*> out;
-    engine().forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        for (auto* cam : o.getComponents<VirtualCamera>())
-            if (cam->enabled()) out.push_back(cam);
-    });
-    return out;
-}
+std::vector<VirtualCamera*> CameraBrain::activeCameras() const { return VirtualCamera::enabledCameras(); }
 
 VirtualCamera* CameraBrain::choose(const std::vector<VirtualCamera*>& cams) const {
     VirtualCamera* best = nullptr;
@@ -43,7 +35,9 @@ float CameraBrain::blendProgress() const {
 }
 
 void CameraBrain::lateUpdate(float deltaTime) {
-    auto cams = activeCameras();
+    // A copy kept between frames: a camera's update may switch cameras on or off.
+    cams_.assign(VirtualCamera::enabledCameras().begin(), VirtualCamera::enabledCameras().end());
+    const auto& cams = cams_;
     for (auto* c : cams) c->updateCameraState(deltaTime);
     VirtualCamera* pick = choose(cams);
     if (!pick) {

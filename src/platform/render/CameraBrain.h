@@ -38,6 +38,7 @@ private:
     VirtualCamera* choose(const std::vector<VirtualCamera*>& cams) const;
 
     Ref<VirtualCamera> live_;
+    std::vector<VirtualCamera*> cams_;
     CameraState blendFrom_;
     CameraState output_;
     float blendDuration_ = 0;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -12,6 +13,7 @@ namespace engine {
 namespace {
 
 std::uint64_t nextActivation = 0;
+std::vector<VirtualCamera*> enabledList;
 
 // The pose the target is drawn at, so the camera moves as smoothly as the picture.
 Vec3 drawnPosition(const SceneObject& o) {
@@ -48,7 +50,14 @@ bool readField(const nlohmann::json& j, Lens& out, FieldContext& ctx) {
 void VirtualCamera::onEnable() {
     activationStamp_ = ++nextActivation;
     previousStateIsValid = false;
+    if (std::find(enabledList.begin(), enabledList.end(), this) == enabledList.end()) enabledList.push_back(this);
 }
+
+void VirtualCamera::onDisable() { std::erase(enabledList, this); }
+
+VirtualCamera::~VirtualCamera() { std::erase(enabledList, this); }
+
+const std::vector<VirtualCamera*>& VirtualCamera::enabledCameras() { return enabledList; }
 
 float VirtualCamera::aspect() const {
     const Engine& e = engine();

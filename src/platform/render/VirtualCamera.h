@@ -7,6 +7,7 @@
 #include "platform/render/CameraState.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -49,6 +50,11 @@ public:
     std::uint64_t activationStamp() const { return activationStamp_; }
 
     void onEnable() override;
+    void onDisable() override;
+    ~VirtualCamera() override;
+    // The cameras that are enabled on active objects, in the order they came on: the brain
+    // reads this each frame instead of walking the whole scene.
+    static const std::vector<VirtualCamera*>& enabledCameras();
 
     static void describe(Fields<VirtualCamera>& f) {
         f("priority", &VirtualCamera::priority);
