@@ -46,10 +46,12 @@ public:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void fixedUpdate(float /*dt*/) {}
-    virtual void update(float /*dt*/) {}
-    virtual void lateUpdate(float /*dt*/) {}
-    virtual void onGUI() {}
+    // A type that leaves one of these as it is marks it idle the first time it runs, so the
+    // frame loop stops calling it: most components (sprites, colliders) have none of them.
+    virtual void fixedUpdate(float /*dt*/) { idleHooks_ |= IdleFixedUpdate; }
+    virtual void update(float /*dt*/) { idleHooks_ |= IdleUpdate; }
+    virtual void lateUpdate(float /*dt*/) { idleHooks_ |= IdleLateUpdate; }
+    virtual void onGUI() { idleHooks_ |= IdleGUI; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onApplicationPause(bool /*paused*/) {}
@@ -71,6 +73,8 @@ private:
     bool enabledCalled_ = false; // onEnable ran without a matching onDisable
     bool destroyRequested_ = false;
     bool startQueued_ = false;
+    enum : std::uint8_t { IdleFixedUpdate = 1, IdleUpdate = 2, IdleLateUpdate = 4, IdleGUI = 8 };
+    std::uint8_t idleHooks_ = 0;
 };
 
 } // namespace engine

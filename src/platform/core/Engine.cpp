@@ -219,11 +219,11 @@ void Engine::runStarts() {
 }
 
 template <class F>
-void Engine::forActiveComponents(F&& f) {
+void Engine::forActiveComponents(std::uint8_t hook, F&& f) {
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c->started_ && c->enabledCalled_ && !c->destroyRequested_) f(*c);
+        if (c->started_ && c->enabledCalled_ && !c->destroyRequested_ && !(c->idleHooks_ & hook)) f(*c);
     }
 }
 
@@ -243,26 +243,26 @@ void Engine::runFrame(float unscaledDelta) {
         fixedTime_ += FixedDeltaTime;
         inFixedStep_ = true;
         runStarts();
-        forActiveComponents([](Component& c) { c.fixedUpdate(FixedDeltaTime); });
+        forActiveComponents(Component::IdleFixedUpdate, [](Component& c) { c.fixedUpdate(FixedDeltaTime); });
         for (auto& s : systems_) s.system->physicsStep(*this, FixedDeltaTime);
         inFixedStep_ = false;
     }
 
     runStarts();
     const float dt = deltaTime_;
-    forActiveComponents([dt](Component& c) { c.update(dt); });
+    forActiveComponents(Component::IdleUpdate, [dt](Component& c) { c.update(dt); });
     runRoutines();
     for (auto& s : systems_) s.system->perFrame(*this);
-    forActiveComponents([dt](Component& c) { c.lateUpdate(dt); });
+    forActiveComponents(Component::IdleLateUpdate, [dt](Component& c) { c.lateUpdate(dt); });
     for (auto& s : systems_) s.system->render(*this);
-    forActiveComponents([](Component& c) { c.onGUI(); });
+    forActiveComponents(Component::IdleGUI, [](Component& c) { c.onGUI(); });
     for (auto& s : systems_) s.system->endFrame(*this);
     flushDestroys();
     ++frameCount_;
 }
 
 void Engine::notifyApplicationPause(bool paused) {
-    forActiveComponents([paused](Component& c) { c.onApplicationPause(paused); });
+    forActiveComponents(0, [paused](Component& c) { c.onApplicationPause(paused); });
 }
 
 void Engine::notifyApplicationQuit() {

@@ -148,7 +148,7 @@ private:
     void disableComponent(Component& c);
     void runStarts();
     template <class F>
-    void forActiveComponents(F&& f);
+    void forActiveComponents(std::uint8_t hook, F&& f);
     void runRoutines();
     void flushDestroys();
     void destroyNow(SceneObject& o);
