@@ -34,7 +34,7 @@ struct Failed {
 enum class Kind { Bool, Int, Float, String, Color };
 enum class Rule { Any, Positive, NotNegative, Direction };
 
-struct PropSpec {
+struct PropDef {
     const char* name;
     Kind kind;
     Rule rule = Rule::Any;
@@ -53,14 +53,14 @@ const char* tiledName(Kind k) {
 
 enum class Shape { Rect, Point };
 
-struct PieceSpec {
+struct PieceDef {
     const char* type;
     Shape shape;
-    std::vector<PropSpec> props;
+    std::vector<PropDef> props;
 };
 
-const std::vector<PieceSpec>& pieceSpecs() {
-    static const std::vector<PieceSpec> specs = {
+const std::vector<PieceDef>& pieceSpecs() {
+    static const std::vector<PieceDef> defs = {
         {"Ground", Shape::Rect, {}},
         {"Wall", Shape::Rect, {}},
         {"Platform", Shape::Rect, {}},
@@ -79,10 +79,10 @@ const std::vector<PieceSpec>& pieceSpecs() {
         {"ZoneCenter", Shape::Rect, {}},
         {"Goal", Shape::Rect, {}},
     };
-    return specs;
+    return defs;
 }
 
-const PieceSpec* findPiece(const std::string& type) {
+const PieceDef* findPiece(const std::string& type) {
     for (const auto& s : pieceSpecs())
         if (type == s.type) return &s;
     return nullptr;
@@ -126,7 +126,7 @@ std::optional<Json> tiledColor(const std::string& s) {
 struct Piece {
     int id = 0;
     std::string name;
-    const PieceSpec* spec = nullptr;
+    const PieceDef* def = nullptr;
     double x = 0, y = 0, w = 0, h = 0; // world centre and size
     std::map<std::string, Json> props;
 };
@@ -196,7 +196,7 @@ private:
         return static_cast<int>(n);
     }
 
-    std::map<std::string, Json> properties(const Json& owner, const std::vector<PropSpec>& specs,
+    std::map<std::string, Json> properties(const Json& owner, const std::vector<PropDef>& defs,
                                            const std::string& where) const {
         std::map<std::string, Json> out;
         if (const Json* list = member(owner, "properties")) {
@@ -206,26 +206,26 @@ private:
                     fail(where, "a property without a name");
                 const std::string name = p["name"].get<std::string>();
                 const std::string at = fmt::format("property \"{}\"", name);
-                auto spec = std::find_if(specs.begin(), specs.end(), [&](const PropSpec& s) { return name == s.name; });
-                if (spec == specs.end()) fail(where, at + ": unknown property here");
+                auto def = std::find_if(defs.begin(), defs.end(), [&](const PropDef& s) { return name == s.name; });
+                if (def == defs.end()) fail(where, at + ": unknown property here");
                 if (out.count(name)) fail(where, at + ": given twice");
                 const std::string type = p.contains("type") && p["type"].is_string() ? p["type"].get<std::string>() : "";
-                if (type != tiledName(spec->kind))
-                    fail(where, fmt::format("{}: should be of type {}, is {}", at, tiledName(spec->kind),
+                if (type != tiledName(def->kind))
+                    fail(where, fmt::format("{}: should be of type {}, is {}", at, tiledName(def->kind),
                                             type.empty() ? "untyped" : type));
                 if (!p.contains("value")) fail(where, at + ": no value");
-                out[name] = checkValue(p["value"], *spec, where + ": " + at);
+                out[name] = checkValue(p["value"], *def, where + ": " + at);
             }
         }
-        for (const PropSpec& s : specs)
+        for (const PropDef& s : defs)
             if (!out.count(s.name)) fail(where, fmt::format("property \"{}\": missing ({} required)", s.name,
                                                             tiledName(s.kind)));
         return out;
     }
 
-    Json checkValue(const Json& v, const PropSpec& spec, const std::string& where) const {
+    Json checkValue(const Json& v, const PropDef& def, const std::string& where) const {
         auto bad = [&](const std::string& what) { fail(where, what + ", got " + v.dump()); };
-        switch (spec.kind) {
+        switch (def.kind) {
         case Kind::Bool:
             if (!v.is_boolean()) bad("expected true or false");
             return v;
@@ -240,15 +240,15 @@ private:
         }
         case Kind::Int:
             if (!v.is_number_integer() || std::abs(v.get<double>()) > kMaxCoordinate) bad("expected a whole number");
-            if (spec.rule == Rule::Direction && v.get<std::int64_t>() != 0 && v.get<std::int64_t>() != 1)
+            if (def.rule == Rule::Direction && v.get<std::int64_t>() != 0 && v.get<std::int64_t>() != 1)
                 bad("expected 0 (right) or 1 (left)");
             return v;
         case Kind::Float: {
             if (!v.is_number()) bad("expected a number");
             double d = v.get<double>();
             if (!std::isfinite(d) || std::abs(d) > kMaxCoordinate) bad("out of range");
-            if (spec.rule == Rule::Positive && !(d > 0)) bad("must be greater than 0");
-            if (spec.rule == Rule::NotNegative && d < 0) bad("must not be negative");
+            if (def.rule == Rule::Positive && !(d > 0)) bad("must be greater than 0");
+            if (def.rule == Rule::NotNegative && d < 0) bad("must not be negative");
             return v;
         }
         }
@@ -306,13 +306,13 @@ private:
             Piece p = readObject((*objects)[i], where, place, count);
             if (auto [it, fresh] = names.emplace(p.name, p.id); !fresh)
                 fail(where, fmt::format("object {} \"{}\" ({}): the name is taken on this floor by object {}", p.id,
-                                        p.name, p.spec->type, it->second));
-            if (std::string(p.spec->type) == "Goal") {
+                                        p.name, p.def->type, it->second));
+            if (std::string(p.def->type) == "Goal") {
                 if (goal_) fail(where, fmt::format("object {} \"{}\" (Goal): a second goal; object {} is the goal",
                                                    p.id, p.name, goal_));
                 goal_ = p.id;
             }
-            if (std::string(p.spec->type) == "SavePoint") {
+            if (std::string(p.def->type) == "SavePoint") {
                 for (const Piece& s : savePoints_)
                     if (s.name == p.name)
                         fail(where, fmt::format("object {} \"{}\" (SavePoint): another save point (object {}) has "
@@ -337,8 +337,8 @@ private:
         const std::string where = fmt::format("{}: object {} \"{}\" ({})", layerWhere, p.id, p.name,
                                               typeName.empty() ? "no type" : typeName);
         if (name && !name->is_string()) fail(where, "\"name\" should be a string");
-        p.spec = findPiece(typeName);
-        if (!p.spec) fail(where, fmt::format("unknown type \"{}\"; the pieces are {}", typeName, knownTypes()));
+        p.def = findPiece(typeName);
+        if (!p.def) fail(where, fmt::format("unknown type \"{}\"; the pieces are {}", typeName, knownTypes()));
         if (p.name.empty()) p.name = fmt::format("{}{}", typeName, p.id);
         if (p.name.find('/') != std::string::npos) fail(where, "a name may not hold \"/\"");
 
@@ -352,7 +352,7 @@ private:
         const double px = number(o, "x", where), py = number(o, "y", where);
         const double pw = number(o, "width", where, false), ph = number(o, "height", where, false);
         const double mapH = height_ * kTile;
-        if (p.spec->shape == Shape::Point) {
+        if (p.def->shape == Shape::Point) {
             if (!point) fail(where, "should be a point");
             p.x = originX_ + px / kTile;
             p.y = originY_ + (mapH - py) / kTile;
@@ -370,7 +370,7 @@ private:
         const int on = static_cast<int>(std::clamp(std::floor(p.y / floorHeight_) + 1, 1.0, static_cast<double>(count)));
         if (on != place)
             fail(where, fmt::format("lies on floor {} (y = {}), not on this layer's floor {}", on, tidy(p.y), place));
-        p.props = properties(o, p.spec->props, where);
+        p.props = properties(o, p.def->props, where);
         return p;
     }
 
@@ -450,7 +450,7 @@ private:
     }
 
     Json piece(const Piece& p, const Floor& f) const {
-        const std::string type = p.spec->type;
+        const std::string type = p.def->type;
         if (type == "Wall") return wall(p, f);
         Json node = {{"name", p.name}, {"transform", position(p.x, p.y)}};
         auto box = [&](Json extra = Json::object()) {
