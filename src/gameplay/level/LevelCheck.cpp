@@ -115,14 +115,7 @@ std::optional<Jump> pickNext(const std::vector<Place>& places, const Place& p) {
     int bestIdx = -1, bestMargin = -1;
     for (std::size_t i = 0; i < edges.size(); ++i) {
         if (viaEdge(places, edges[i]) != p.toGoal) continue;
-        int margin = 0;
-        for (int dir : {-1, 1}) {
-            for (int k = static_cast<int>(i) + dir; k >= 0 && k < static_cast<int>(edges.size()); k += dir) {
-                const Edge& n = edges[static_cast<std::size_t>(k)];
-                if (n.jump.right != edges[i].jump.right || n.to != edges[i].to) break;
-                ++margin;
-            }
-        }
+        const int margin = marginOf(edges, i);
         if (margin > bestMargin) {
             bestMargin = margin;
             bestIdx = static_cast<int>(i);
