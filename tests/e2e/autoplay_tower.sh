@@ -3,28 +3,8 @@
 # the same run twice gives the same snapshot.
 source "$(dirname "$0")/lib.bash"
 cd "$WORK"
-help=$("$HOPSPIRE" --help)
-if ! grep -q -- '--autoplay' <<<"$help" || ! grep -q -- '--level' <<<"$help"; then
-  echo "autoplay_tower: SKIP (this build has no --autoplay or no --level option)"
-  exit 0
-fi
-if [[ ! -f "$SRC/assets/levels/tower.json" ]]; then
-  echo "autoplay_tower: SKIP (no tower map yet)"
-  exit 0
-fi
 frames=400000
-for run in a b; do
-  start=$(date +%s)
-  "$HOPSPIRE" --headless --autoplay --level levels/tower --frames $frames --data-dir "data-$run" --channel none \
-    --log "log-$run.txt" --state "state-$run.json" > "out-$run.txt" || fail "run $run exited $?"
-  echo "run $run: $(( $(date +%s) - start )) s of wall time"
-  grep -q '^\[error\]' "log-$run.txt" && fail "errors in the log: $(grep '^\[error\]' "log-$run.txt" | head -5)"
-  grep -q 'autoplay: reached the goal after [0-9]* frames, game time [0-9.]* s, [0-9]* jumps' "out-$run.txt" \
-    || fail "no climb summary: $(tail -3 "out-$run.txt")"
-done
-cmp -s state-a.json state-b.json || fail "the two runs differ: $(diff <(python3 -m json.tool state-a.json) \
-  <(python3 -m json.tool state-b.json) | head -10)"
-cmp -s <(grep 'autoplay:' log-a.txt) <(grep 'autoplay:' log-b.txt) || fail "the two climbs went differently"
+climb_twice levels/tower $frames
 python3 - state-a.json log-a.txt $frames <<'PY' || fail "snapshot check failed"
 import json, re, sys
 s = json.load(open(sys.argv[1]))
