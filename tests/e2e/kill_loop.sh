@@ -68,19 +68,26 @@ check() {
   q "SELECT key FROM records" | grep -q corrupt && { echo "kill $i: a record was kept aside"; return 1; }
   return 0
 }
-# Runs until KILLS of them were killed mid-run (one that finishes first does not count; on a
-# busy machine runs may go faster than the reference did, and more of them finish first).
+# Runs until KILLS of them were killed mid-run (one that finishes first does not count). The
+# reference may have run on a busy machine and later runs much faster: a run that finishes
+# before its kill shows that a run now takes at most that long, and the kills are drawn from
+# that shorter span from then on.
 for ((i = 1; killed < KILLS && i <= 4 * KILLS; i++)); do
   # Each run climbs from a fresh record, so a kill cannot pass on a leftover.
   fresh
   # Started directly (not through a function) so $! is the game itself.
   "$HOPSPIRE" "${args[@]}" 2>/dev/null &
   pid=$!
-  sleep "$(awk -v ms=$((RANDOM % span + 1)) 'BEGIN { printf "%.3f", ms / 1000 }')"
+  delay=$((RANDOM * 32768 + RANDOM))
+  delay=$((delay % span + 1))
+  sleep "$(awk -v ms=$delay 'BEGIN { printf "%.3f", ms / 1000 }')"
   kill -KILL $pid 2>/dev/null || true   # it may have finished already
   status=0
   { wait $pid; } 2>/dev/null || status=$?
-  if (( status == 137 )); then ((++killed)); elif (( status == 0 )); then ((++finished)); else
+  if (( status == 137 )); then ((++killed)); elif (( status == 0 )); then
+    ((++finished))
+    span=$delay
+  else
     echo "run $i exited $status"; ((++failures)); continue
   fi
   check || ((++failures))
