@@ -17,12 +17,20 @@ namespace engine {
 
 struct SdlRenderer::Owner {
     SDL_Renderer* renderer = nullptr;
+    long long rasterisations = 0;
 };
 
 namespace {
 
 constexpr int MaxImageSide = 4096;
 constexpr std::size_t SizesPerImage = 6;
+// A zooming camera asks for a new size every frame, and rasterising a backdrop again each time
+// stalls those frames. While the size changes, a picture up to ReuseHeadroom larger is drawn
+// scaled down, and new pictures get RasterHeadroom to grow into; a size asked for SettleDraws
+// times in a row gets its exact picture, so a still screen stays crisp.
+constexpr double ReuseHeadroom = 1.2;
+constexpr double RasterHeadroom = 1.1;
+constexpr int SettleDraws = 30;
 constexpr std::size_t TextCacheSoftLimit = 384;
 
 Uint8 toByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
@@ -53,6 +61,7 @@ public:
     };
     mutable std::vector<Sized> sized;
     mutable std::uint64_t clock = 0;
+    mutable int askedW = 0, askedH = 0, askedRuns = 0; // the size last asked for, how many times in a row
 
     ~SdlImage() override {
         if (owner && owner->renderer) {
@@ -75,15 +84,36 @@ public:
         pw = std::clamp(pw, 1, MaxImageSide);
         ph = std::clamp(ph, 1, MaxImageSide);
         ++clock;
-        for (auto& s : sized)
+        const bool changing = askedRuns > 0 && (pw != askedW || ph != askedH);
+        if (changing) askedRuns = 0;
+        askedW = pw;
+        askedH = ph;
+        ++askedRuns;
+        Sized* close = nullptr;
+        for (auto& s : sized) {
             if (s.w == pw && s.h == ph) {
                 s.used = clock;
                 return s.texture;
             }
+            if (s.w >= pw && s.h >= ph && s.w <= pw * ReuseHeadroom && s.h <= ph * ReuseHeadroom &&
+                (!close || s.w * s.h < close->w * close->h))
+                close = &s;
+        }
+        if (askedRuns < SettleDraws) {
+            if (close) {
+                close->used = clock;
+                return close->texture;
+            }
+            if (changing) {
+                pw = std::min(MaxImageSide, static_cast<int>(std::ceil(pw * RasterHeadroom)));
+                ph = std::min(MaxImageSide, static_cast<int>(std::ceil(ph * RasterHeadroom)));
+            }
+        }
         SDL_RWops* rw = SDL_RWFromConstMem(svgData.data(), static_cast<int>(svgData.size()));
         SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, pw, ph) : nullptr;
         if (rw) SDL_RWclose(rw);
         if (!surf) return nullptr;
+        ++owner->rasterisations;
         SDL_Texture* tex = SDL_CreateTextureFromSurface(r, surf);
         SDL_FreeSurface(surf);
         if (!tex) return nullptr;
@@ -215,6 +245,8 @@ bool SdlRenderer::initLibraries() {
         return false;
     }
     IMG_Init(IMG_INIT_PNG);
+    // Pictures drawn a little smaller than rasterised (while the camera zooms) stay smooth.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     return true;
 }
 
@@ -324,6 +356,8 @@ std::shared_ptr<Image> SdlRenderer::loadImage(const std::string& file) {
     images_[file] = img;
     return img;
 }
+
+long long SdlRenderer::rasterisations() const { return owner_->rasterisations; }
 
 void SdlRenderer::clear(Color color) {
     ++frame_;

@@ -20,8 +20,9 @@ namespace engine {
 
 // The Renderer on SDL: an accelerated (vsync) SDL_Renderer into a window, or the software
 // renderer onto a memory surface when headless (no window, no display needed).
-// Images are decoded once per file; SVGs are rasterised again for every pixel size they are
-// drawn at, so sprites stay crisp at any camera size. Text goes through SDL_ttf.
+// Images are decoded once per file; SVGs are rasterised again for the pixel size they settle
+// at, so sprites stay crisp at any camera size (a zoom in progress reuses a near size).
+// Text goes through SDL_ttf.
 class SdlRenderer : public Renderer {
 public:
     // Software renderer onto a w x h surface; null with an error line when SDL refuses.
@@ -73,6 +74,8 @@ public:
     };
     // Copies and fills issued since the last clear().
     int drawCalls() const { return drawCalls_; }
+    // SVG pictures rasterised so far (each is a costly decode).
+    long long rasterisations() const;
     // While set, every copy and fill is also appended here (benchmarks replay it raw).
     void setDrawLog(std::vector<DrawOp>* log) { drawLog_ = log; }
 

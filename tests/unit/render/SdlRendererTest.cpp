@@ -106,6 +106,40 @@ TEST_F(SdlRendererTest, SvgIsRasterisedAtTheDrawnSizeWithFlipsRotationAndTint) {
     EXPECT_TRUE(near(grey, {128, 128, 128}, 12)) << grey.r << "," << grey.g << "," << grey.b;
 }
 
+TEST_F(SdlRendererTest, AZoomReusesNearPicturesAndASettledSizeGetsItsExactOne) {
+    auto img = r->loadImage(Data + "halves.svg");
+    ASSERT_NE(img, nullptr);
+    const long long before = r->rasterisations();
+    // A camera zooming in then out over two seconds: the drawn size changes every frame.
+    float w = 200;
+    for (int frame = 0; frame < 120; ++frame) {
+        w *= frame < 60 ? 1.004f : 1 / 1.004f;
+        r->clear(White);
+        r->drawImage(*img, {0, 0, w, w / 2}, White);
+    }
+    const long long zooming = r->rasterisations() - before;
+    EXPECT_GE(zooming, 2);
+    EXPECT_LE(zooming, 12) << "rasterised again nearly every frame";
+    // Still drawn where asked: the edge between the halves is in the middle.
+    SDL_Surface* s = r->surface();
+    const int mid = static_cast<int>(w / 2);
+    EXPECT_TRUE(near(pixel(s, mid - 4, 20), {224, 32, 32}, 16));
+    EXPECT_TRUE(near(pixel(s, mid + 4, 20), {32, 64, 224}, 16));
+    EXPECT_TRUE(near(pixel(s, static_cast<int>(w) + 3, 20), {255, 255, 255}, 0)) << "nothing right of the image";
+
+    // Once the zoom stops, the size it rests at is rasterised once more, exactly, and kept.
+    for (int frame = 0; frame < 60; ++frame) r->drawImage(*img, {0, 0, 300, 150}, White);
+    const long long settled = r->rasterisations() - before - zooming;
+    EXPECT_LE(settled, 2);
+    for (int frame = 0; frame < 60; ++frame) r->drawImage(*img, {0, 0, 300, 150}, White);
+    EXPECT_EQ(r->rasterisations() - before - zooming, settled) << "the settled size is kept";
+    r->clear(White);
+    r->drawImage(*img, {0, 0, 300, 150}, White);
+    s = r->surface();
+    EXPECT_TRUE(near(pixel(s, 148, 75), {224, 32, 32}, 10)) << "a sharp edge at the exact size";
+    EXPECT_TRUE(near(pixel(s, 152, 75), {32, 64, 224}, 10));
+}
+
 TEST_F(SdlRendererTest, ScreenshotRoundTripsThroughPng) {
     r->fillRect({100, 100, 50, 50}, {0, 0, 1, 1});
     auto dir = std::filesystem::temp_directory_path() / "hopspire_render_unit";
@@ -163,7 +197,9 @@ TEST_F(SdlRendererTest, WrapsCjkByCharactersAndLatinAtSpaces) {
     for (const auto& c : cases) {
         Vec2 size = r->measureText(c.text, 40, c.wrap);
         EXPECT_EQ(static_cast<int>(size.y / line + 0.5f), c.lines) << c.text << " in " << c.wrap;
-        if (c.wrap > 0) EXPECT_LE(size.x, c.wrap) << c.text;
+        if (c.wrap > 0) {
+            EXPECT_LE(size.x, c.wrap) << c.text;
+        }
     }
     // a Latin line never starts with the space it broke at
     EXPECT_FLOAT_EQ(r->measureText("jump higher now", 40, 150).x, r->measureText("higher", 40, 0).x);
