@@ -1,9 +1,11 @@
 // Drawing one frame of the real play scene at 1080 x 2400 in the software renderer, next to
 // the raw SDL calls the engine issued for that frame replayed from a list; the draw calls of
 // the frame; and the same frame over a tower ten times as tall (the level repeated upwards),
-// whose cost should follow what is visible, not the height of the level.
+// whose cost should follow what is visible, not the height of the level; and frames while the
+// camera zooms (as it does between zones), where pictures must not be rasterised anew each frame.
 #include "../game/PlayRun.h"
 
+#include "platform/render/Camera.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -85,6 +87,30 @@ void engineFrame(benchmark::State& state, int towerTimes) {
 void BM_EngineFrame(benchmark::State& state) { engineFrame(state, 1); }
 void BM_EngineFrameTallTower(benchmark::State& state) { engineFrame(state, 10); }
 
+// The camera's size swings by a fifth in and out over two seconds of frames, a zone's blend.
+void BM_EngineFrameZooming(benchmark::State& state) {
+    FrameWorld world(1);
+    engine::Camera* camera = nullptr;
+    world.run.engine().forEachObject([&](engine::SceneObject& o) {
+        if (!camera && o.activeInHierarchy()) camera = o.getComponent<engine::Camera>();
+    });
+    if (!camera) {
+        state.SkipWithError("no camera in the play scene");
+        return;
+    }
+    const float still = camera->orthographicSize;
+    const long long before = world.render->renderer().rasterisations();
+    int frame = 0;
+    for (auto _ : state) {
+        const int phase = frame++ % 120;
+        camera->orthographicSize = still * (1 + 0.2f * static_cast<float>(phase < 60 ? phase : 120 - phase) / 60);
+        world.draw();
+    }
+    camera->orthographicSize = still;
+    state.counters["rasterisations_per_frame"] =
+        static_cast<double>(world.render->renderer().rasterisations() - before) / std::max(frame, 1);
+}
+
 // The same SDL calls, from a ready list: clear, then every copy and fill as the engine issued it.
 void BM_RawSdlFrame(benchmark::State& state) {
     FrameWorld world(1);
@@ -119,6 +145,7 @@ void BM_RawSdlFrame(benchmark::State& state) {
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSdlFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineFrameTallTower)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineFrameZooming)->Unit(benchmark::kMillisecond)->Iterations(240);
 
 } // namespace
 
