@@ -9,8 +9,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <sstream>
 
 namespace engine {
@@ -18,6 +23,7 @@ namespace engine {
 struct SdlRenderer::Owner {
     SDL_Renderer* renderer = nullptr;
     long long rasterisations = 0;
+    Rasteriser* rasteriser = nullptr; // set while pictures are made in the background
 };
 
 namespace {
@@ -51,7 +57,7 @@ public:
     std::string file;
     bool svg = false;
     int w = 0, h = 0;
-    std::string svgData;           // the file's text, rasterised again per size
+    std::shared_ptr<const std::string> svgData; // the file's text, rasterised again per size
     SDL_Surface* bitmap = nullptr; // PNG pixels
     mutable SDL_Texture* bitmapTexture = nullptr;
     struct Sized {
@@ -62,6 +68,7 @@ public:
     mutable std::vector<Sized> sized;
     mutable std::uint64_t clock = 0;
     mutable int askedW = 0, askedH = 0, askedRuns = 0; // the size last asked for, how many times in a row
+    mutable bool pending = false;                      // a picture is being made in the background
 
     ~SdlImage() override {
         if (owner && owner->renderer) {
@@ -109,9 +116,25 @@ public:
                 ph = std::min(MaxImageSide, static_cast<int>(std::ceil(ph * RasterHeadroom)));
             }
         }
-        SDL_RWops* rw = SDL_RWFromConstMem(svgData.data(), static_cast<int>(svgData.size()));
-        SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, pw, ph) : nullptr;
-        if (rw) SDL_RWclose(rw);
+        // In the background, what there is stands in until the new picture is made.
+        if (owner->rasteriser && !sized.empty()) {
+            if (!pending) {
+                pending = true;
+                postRaster(pw, ph);
+            }
+            Sized* nearest = &sized.front();
+            for (auto& s : sized)
+                if (std::abs(std::log(static_cast<double>(s.w) * s.h / (static_cast<double>(pw) * ph))) <
+                    std::abs(std::log(static_cast<double>(nearest->w) * nearest->h / (static_cast<double>(pw) * ph))))
+                    nearest = &s;
+            nearest->used = clock;
+            return nearest->texture;
+        }
+        return adopt(r, pw, ph, rasterise(*svgData, pw, ph));
+    }
+
+    // Makes a texture of a rasterised picture (taking the surface) and keeps it among the sizes.
+    SDL_Texture* adopt(SDL_Renderer* r, int pw, int ph, SDL_Surface* surf) const {
         if (!surf) return nullptr;
         ++owner->rasterisations;
         SDL_Texture* tex = SDL_CreateTextureFromSurface(r, surf);
@@ -127,7 +150,87 @@ public:
         sized.push_back({pw, ph, tex, clock});
         return tex;
     }
+
+    static SDL_Surface* rasterise(const std::string& svgText, int pw, int ph) {
+        SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), static_cast<int>(svgText.size()));
+        SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, pw, ph) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        return surf;
+    }
+
+private:
+    void postRaster(int pw, int ph) const;
 };
+
+} // namespace
+
+// Rasterises SVG pictures on a thread of its own, so a window never waits for a big one:
+// a frame posts the size it wants and draws the nearest picture it has until it is made.
+class SdlRenderer::Rasteriser {
+public:
+    struct Done {
+        const SdlImage* image;
+        int w, h;
+        SDL_Surface* surface; // null when the picture could not be made
+    };
+
+    Rasteriser() : thread_([this] { run(); }) {}
+    ~Rasteriser() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        for (auto& d : done_)
+            if (d.surface) SDL_FreeSurface(d.surface);
+    }
+    Rasteriser(const Rasteriser&) = delete;
+    Rasteriser& operator=(const Rasteriser&) = delete;
+
+    void post(const SdlImage* image, std::shared_ptr<const std::string> svg, int w, int h) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back({image, std::move(svg), w, h});
+        }
+        wake_.notify_one();
+    }
+    std::vector<Done> takeDone() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(done_, {});
+    }
+
+private:
+    struct Job {
+        const SdlImage* image;
+        std::shared_ptr<const std::string> svg;
+        int w, h;
+    };
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            if (stop_) return;
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            SDL_Surface* surface = SdlImage::rasterise(*job.svg, job.w, job.h);
+            lock.lock();
+            done_.push_back({job.image, job.w, job.h, surface});
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::vector<Done> done_;
+    bool stop_ = false;
+    std::thread thread_; // last: starts once the rest is ready
+};
+
+namespace {
+
+void SdlImage::postRaster(int pw, int ph) const { owner->rasteriser->post(this, svgData, pw, ph); }
 
 // Decodes one UTF-8 code point at s[i], advancing i; malformed bytes read as U+FFFD.
 char32_t nextCodePoint(std::string_view s, std::size_t& i) {
@@ -288,6 +391,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     }
     if (!r->initLibraries()) return nullptr;
     r->owner_ = std::make_shared<Owner>(Owner{r->renderer_});
+    r->rasteriseInBackground(true);
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r->renderer_, &w, &h);
@@ -296,6 +400,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
 }
 
 SdlRenderer::~SdlRenderer() {
+    rasteriseInBackground(false);
     for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
     texts_.clear();
     images_.clear();
@@ -330,8 +435,9 @@ std::shared_ptr<Image> SdlRenderer::loadImage(const std::string& file) {
             Log::error("renderer: cannot open image " + file);
             return nullptr;
         }
-        img->svgData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        SDL_RWops* rw = SDL_RWFromConstMem(img->svgData.data(), static_cast<int>(img->svgData.size()));
+        img->svgData = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in),
+                                                           std::istreambuf_iterator<char>());
+        SDL_RWops* rw = SDL_RWFromConstMem(img->svgData->data(), static_cast<int>(img->svgData->size()));
         SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
         if (rw) SDL_RWclose(rw);
         if (!natural || natural->w <= 0 || natural->h <= 0) {
@@ -359,9 +465,30 @@ std::shared_ptr<Image> SdlRenderer::loadImage(const std::string& file) {
 
 long long SdlRenderer::rasterisations() const { return owner_->rasterisations; }
 
+void SdlRenderer::rasteriseInBackground(bool on) {
+    if (on == (rasteriser_ != nullptr)) return;
+    if (on) {
+        rasteriser_ = std::make_unique<Rasteriser>();
+    } else {
+        adoptFinished();
+        rasteriser_.reset(); // waits for the picture in the making; the rest are dropped
+        for (auto& [file, image] : images_) static_cast<SdlImage&>(*image).pending = false;
+    }
+    owner_->rasteriser = rasteriser_.get();
+}
+
+void SdlRenderer::adoptFinished() {
+    if (!rasteriser_) return;
+    for (auto& d : rasteriser_->takeDone()) {
+        d.image->pending = false;
+        d.image->adopt(renderer_, d.w, d.h, d.surface);
+    }
+}
+
 void SdlRenderer::clear(Color color) {
     ++frame_;
     drawCalls_ = 0;
+    adoptFinished();
     evictText();
     if (!headless()) {
         // the whole target (letterbox bars) black, the game screen in the colour

@@ -63,6 +63,7 @@ public:
     static constexpr const char* FontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
     struct Owner; // shared with the images so they never outlive the textures' renderer
+    class Rasteriser;
 
     // One SDL call of a frame, as issued: a texture copy (texture set) or a filled rectangle.
     struct DrawOp {
@@ -76,6 +77,9 @@ public:
     int drawCalls() const { return drawCalls_; }
     // SVG pictures rasterised so far (each is a costly decode).
     long long rasterisations() const;
+    // A window makes new pictures on a thread of its own and draws the nearest one it has
+    // meanwhile; headless drawing makes them in place, so every run draws the same.
+    void rasteriseInBackground(bool on);
     // While set, every copy and fill is also appended here (benchmarks replay it raw).
     void setDrawLog(std::vector<DrawOp>* log) { drawLog_ = log; }
 
@@ -103,6 +107,7 @@ private:
     int textWidth(TTF_Font* f, const std::string& s);
     CachedText* textTexture(const std::string& text, int pixelSize, Color color);
     void evictText();
+    void adoptFinished();
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr; // headless target
@@ -116,6 +121,7 @@ private:
     int drawCalls_ = 0;
     std::vector<DrawOp>* drawLog_ = nullptr;
     bool fontFailed_ = false;
+    std::unique_ptr<Rasteriser> rasteriser_;
 };
 
 } // namespace engine

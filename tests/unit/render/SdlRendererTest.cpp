@@ -5,8 +5,10 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 using namespace engine;
 
@@ -138,6 +140,44 @@ TEST_F(SdlRendererTest, AZoomReusesNearPicturesAndASettledSizeGetsItsExactOne) {
     s = r->surface();
     EXPECT_TRUE(near(pixel(s, 148, 75), {224, 32, 32}, 10)) << "a sharp edge at the exact size";
     EXPECT_TRUE(near(pixel(s, 152, 75), {32, 64, 224}, 10));
+}
+
+TEST_F(SdlRendererTest, InTheBackgroundANewSizeDrawsTheNearestPictureUntilItsOwnIsMade) {
+    r->rasteriseInBackground(true);
+    auto img = r->loadImage(Data + "halves.svg");
+    ASSERT_NE(img, nullptr);
+    const long long before = r->rasterisations();
+    r->drawImage(*img, {0, 0, 100, 50}, White); // the first picture is made in place
+    EXPECT_EQ(r->rasterisations(), before + 1);
+
+    // A size far from it: drawn at once from the small picture, scaled up, edge in the middle.
+    r->clear(White);
+    r->drawImage(*img, {0, 0, 600, 300}, White);
+    SDL_Surface* s = r->surface();
+    EXPECT_TRUE(near(pixel(s, 250, 150), {224, 32, 32}, 16));
+    EXPECT_TRUE(near(pixel(s, 350, 150), {32, 64, 224}, 16));
+    EXPECT_TRUE(near(pixel(s, 300, 320), {255, 255, 255}, 0)) << "nothing below the image";
+
+    // Its own picture arrives in a later frame and is then used: a sharp edge.
+    for (int frame = 0; frame < 400 && r->rasterisations() == before + 1; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        r->clear(White);
+        r->drawImage(*img, {0, 0, 600, 300}, White);
+    }
+    ASSERT_EQ(r->rasterisations(), before + 2) << "the picture was never made";
+    r->clear(White);
+    r->drawImage(*img, {0, 0, 600, 300}, White);
+    s = r->surface();
+    EXPECT_TRUE(near(pixel(s, 296, 150), {224, 32, 32}, 10));
+    EXPECT_TRUE(near(pixel(s, 304, 150), {32, 64, 224}, 10));
+
+    // Switched off with a picture still in the making: nothing is lost or left waiting.
+    r->drawImage(*img, {0, 0, 500, 250}, White);
+    r->rasteriseInBackground(false);
+    const long long now = r->rasterisations();
+    r->drawImage(*img, {0, 0, 500, 250}, White);
+    r->drawImage(*img, {0, 0, 400, 200}, White);
+    EXPECT_GE(r->rasterisations(), now + 1) << "in place again once switched off";
 }
 
 TEST_F(SdlRendererTest, ScreenshotRoundTripsThroughPng) {
