@@ -28,6 +28,7 @@
 #include "ui/FPSDisplay.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -105,13 +106,22 @@ int runWindowed(Session& s, Harness& harness, Autoplay* autoplay, const Options&
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         engine::Log::info(std::string("no game controllers: ") + SDL_GetError());
     DesktopControls keys(*s.touch, openSettingsFromKeyboard);
+    // How smooth the run was, for the log at the end: the longest frame and the hitches.
+    constexpr double HitchSeconds = 0.05;
+    double longest = 0;
+    int hitches = 0;
     while (!e.quitRequested()) {
         if (quitSignal) e.quit();
         pumpEvents(s, keys);
         harness.applyFrame(e.frameCount());
         if (autoplay) autoplay->beforeFrame(e.frameCount());
         Uint64 now = SDL_GetPerformanceCounter();
-        float dt = static_cast<float>(static_cast<double>(now - last) / frequency);
+        const double frameSeconds = static_cast<double>(now - last) / frequency;
+        if (e.frameCount() > 0) {
+            longest = std::max(longest, frameSeconds);
+            if (frameSeconds > HitchSeconds) ++hitches;
+        }
+        float dt = static_cast<float>(frameSeconds);
         // The autoplay looks at every physics step; a slow frame is cut to one step.
         if (autoplay) dt = std::min(dt, autoplay->longestFrame());
         last = now;
@@ -124,6 +134,8 @@ int runWindowed(Session& s, Harness& harness, Autoplay* autoplay, const Options&
             if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
         }
     }
+    engine::Log::info(fmt::format("window: {} frames, longest {:.1f} ms, {} over {:.0f} ms", e.frameCount(),
+                                  longest * 1000, hitches, HitchSeconds * 1000));
     return e.frameCount() - 1;
 }
 
