@@ -203,7 +203,9 @@ void Engine::runRoutines() {
 
 void Engine::runStarts() {
     if (unstarted_.empty()) return;
-    std::vector<Component*> waiting;
+    // Compacted in place (a start may append more, which this loop reaches too): components
+    // of inactive objects wait here for good, and a new list each frame would allocate.
+    std::size_t waiting = 0;
     for (std::size_t i = 0; i < unstarted_.size(); ++i) {
         Component* c = unstarted_[i];
         if (c->destroyRequested_) continue;
@@ -212,10 +214,10 @@ void Engine::runStarts() {
             c->started_ = true;
             c->start();
         } else if (!c->started_) {
-            waiting.push_back(c);
+            unstarted_[waiting++] = c;
         }
     }
-    unstarted_ = std::move(waiting);
+    unstarted_.resize(waiting);
 }
 
 template <class F>

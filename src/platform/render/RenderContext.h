@@ -26,16 +26,23 @@ public:
         if (std::find(passes_.begin(), passes_.end(), pass) == passes_.end()) passes_.push_back(pass);
     }
     void removePass(ScreenPass* pass) { std::erase(passes_, pass); }
-    // The passes in drawing order (stable for equal orders).
-    std::vector<ScreenPass*> orderedPasses() const {
-        auto out = passes_;
-        std::stable_sort(out.begin(), out.end(),
-                         [](ScreenPass* a, ScreenPass* b) { return a->screenOrder() < b->screenOrder(); });
-        return out;
+    // The passes in drawing order (stable for equal orders), valid until the next call. Sorted
+    // by insertion into a kept list: a handful of passes, and a steady frame allocates nothing.
+    const std::vector<ScreenPass*>& orderedPasses() const {
+        ordered_.assign(passes_.begin(), passes_.end());
+        for (std::size_t i = 1; i < ordered_.size(); ++i) {
+            ScreenPass* pass = ordered_[i];
+            const int order = pass->screenOrder();
+            std::size_t j = i;
+            for (; j > 0 && ordered_[j - 1]->screenOrder() > order; --j) ordered_[j] = ordered_[j - 1];
+            ordered_[j] = pass;
+        }
+        return ordered_;
     }
 
 private:
     std::vector<ScreenPass*> passes_;
+    mutable std::vector<ScreenPass*> ordered_;
 };
 
 } // namespace engine

@@ -648,27 +648,41 @@ Vec2 SdlRenderer::measureText(std::string_view utf8, float fontSize, float wrapW
     int px = static_cast<int>(std::lround(fontSize));
     TTF_Font* f = font(px);
     if (!f || utf8.empty()) return {0, 0};
-    auto lines = layout(utf8, px, Color{}, true, wrapWidth);
+    const auto& lines = laidOut(utf8, px, Color{}, true, wrapWidth);
     int widest = 0;
-    for (auto& l : lines) widest = std::max(widest, l.width);
+    for (const auto& l : lines) widest = std::max(widest, l.width);
     return {static_cast<float>(widest), static_cast<float>(lines.size() * TTF_FontLineSkip(f))};
 }
 
-SdlRenderer::CachedText* SdlRenderer::textTexture(const std::string& text, int pixelSize, Color color) {
-    auto key = std::make_tuple(text, pixelSize, packRgb(color));
-    auto it = texts_.find(key);
+const std::vector<SdlRenderer::TextLine>& SdlRenderer::laidOut(std::string_view utf8, int pixelSize, Color baseColor,
+                                                                bool richText, float wrapWidth) {
+    const int limit = wrapWidth > 0 ? static_cast<int>(std::floor(wrapWidth + 0.5f)) : 0;
+    const std::uint32_t rgba = (packRgb(baseColor) << 8) | toByte(baseColor.a);
+    auto it = layouts_.find(std::make_tuple(utf8, pixelSize, rgba, richText, limit));
+    if (it == layouts_.end())
+        it = layouts_
+                 .emplace(LayoutKey{std::string(utf8), pixelSize, rgba, richText, limit},
+                          CachedLayout{layout(utf8, pixelSize, baseColor, richText, wrapWidth), 0})
+                 .first;
+    it->second.lastUsed = frame_;
+    return it->second.lines;
+}
+
+SdlRenderer::CachedText* SdlRenderer::textTexture(std::string_view text, int pixelSize, Color color) {
+    auto it = texts_.find(std::make_tuple(text, pixelSize, packRgb(color)));
     if (it == texts_.end()) {
         TTF_Font* f = font(pixelSize);
         if (!f) return nullptr;
         SDL_Color c{toByte(color.r), toByte(color.g), toByte(color.b), 255};
-        SDL_Surface* surf = TTF_RenderUTF8_Blended(f, text.c_str(), c);
+        const std::string line(text);
+        SDL_Surface* surf = TTF_RenderUTF8_Blended(f, line.c_str(), c);
         if (!surf) return nullptr;
         SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
         CachedText entry{tex, surf->w, surf->h, frame_};
         SDL_FreeSurface(surf);
         if (!tex) return nullptr;
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        it = texts_.emplace(std::move(key), entry).first;
+        it = texts_.emplace(std::make_tuple(line, pixelSize, packRgb(color)), entry).first;
     }
     it->second.lastUsed = frame_;
     return &it->second;
@@ -677,15 +691,17 @@ SdlRenderer::CachedText* SdlRenderer::textTexture(const std::string& text, int p
 // Text that changes every frame (clocks, counters) would pile up; drop what was not drawn
 // in the last frames once the cache grows.
 void SdlRenderer::evictText() {
-    if (texts_.size() < TextCacheSoftLimit) return;
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (it->second.lastUsed + 2 < frame_) {
-            SDL_DestroyTexture(it->second.texture);
-            it = texts_.erase(it);
-        } else {
-            ++it;
+    if (texts_.size() >= TextCacheSoftLimit)
+        for (auto it = texts_.begin(); it != texts_.end();) {
+            if (it->second.lastUsed + 2 < frame_) {
+                SDL_DestroyTexture(it->second.texture);
+                it = texts_.erase(it);
+            } else {
+                ++it;
+            }
         }
-    }
+    if (layouts_.size() >= TextCacheSoftLimit)
+        std::erase_if(layouts_, [this](const auto& entry) { return entry.second.lastUsed + 2 < frame_; });
 }
 
 void SdlRenderer::drawText(std::string_view utf8, const RectF& box, const TextStyle& style) {
@@ -693,16 +709,16 @@ void SdlRenderer::drawText(std::string_view utf8, const RectF& box, const TextSt
     int px = static_cast<int>(std::lround(style.fontSize));
     TTF_Font* f = font(px);
     if (!f) return;
-    auto lines = layout(utf8, px, style.color, style.richText, style.wrap ? box.w : 0);
+    const auto& lines = laidOut(utf8, px, style.color, style.richText, style.wrap ? box.w : 0);
     const int lineSkip = TTF_FontLineSkip(f);
     const float total = static_cast<float>(lines.size() * lineSkip);
 
     int row = static_cast<int>(style.alignment) / 3; // upper, middle, lower
     int col = static_cast<int>(style.alignment) % 3; // left, centre, right
     float y = row == 0 ? box.y : row == 1 ? box.y + (box.h - total) * 0.5f : box.y + box.h - total;
-    for (auto& line : lines) {
+    for (const auto& line : lines) {
         float x = col == 0 ? box.x : col == 1 ? box.x + (box.w - line.width) * 0.5f : box.x + box.w - line.width;
-        for (auto& run : line.runs) {
+        for (const auto& run : line.runs) {
             if (run.text.empty()) continue;
             CachedText* t = textTexture(run.text, px, run.color);
             if (!t) continue;

@@ -100,12 +100,21 @@ private:
         int w = 0, h = 0;
         std::uint64_t lastUsed = 0;
     };
+    struct CachedLayout {
+        std::vector<TextLine> lines;
+        std::uint64_t lastUsed = 0;
+    };
+    // Text, pixel size, colour (RGBA), rich text, wrap width in pixels (0: none).
+    using LayoutKey = std::tuple<std::string, int, std::uint32_t, bool, int>;
 
     TTF_Font* font(int pixelSize);
     std::vector<TextLine> layout(std::string_view utf8, int pixelSize, Color baseColor, bool richText,
                                  float wrapWidth);
+    // The layout of a text drawn before is kept: laying it out measures every word.
+    const std::vector<TextLine>& laidOut(std::string_view utf8, int pixelSize, Color baseColor, bool richText,
+                                         float wrapWidth);
     int textWidth(TTF_Font* f, const std::string& s);
-    CachedText* textTexture(const std::string& text, int pixelSize, Color color);
+    CachedText* textTexture(std::string_view text, int pixelSize, Color color);
     void evictText();
     void adoptFinished();
 
@@ -116,7 +125,9 @@ private:
     std::shared_ptr<Owner> owner_;
     std::map<std::string, std::shared_ptr<Image>> images_;
     std::map<int, TTF_Font*> fonts_;
-    std::map<std::tuple<std::string, int, std::uint32_t>, CachedText> texts_;
+    // Looked up by views of the text (std::less<>), so a frame that draws the same allocates nothing.
+    std::map<std::tuple<std::string, int, std::uint32_t>, CachedText, std::less<>> texts_;
+    std::map<LayoutKey, CachedLayout, std::less<>> layouts_;
     std::uint64_t frame_ = 0;
     int drawCalls_ = 0;
     std::vector<DrawOp>* drawLog_ = nullptr;

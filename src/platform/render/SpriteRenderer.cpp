@@ -17,7 +17,7 @@ bool SpriteRenderer::setAnimatedFloat(std::string_view property, float value) {
 
 bool SpriteRenderer::setAnimatedString(std::string_view property, std::string_view value) {
     if (property != "sprite") return false;
-    sprite = std::string(value);
+    if (sprite != value) sprite.assign(value); // clips set it every frame; reuse the buffer
     return true;
 }
 

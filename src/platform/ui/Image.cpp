@@ -66,7 +66,7 @@ void Image::draw(Renderer& renderer, const UiSpace& space) {
 
 bool Image::setAnimatedString(std::string_view property, std::string_view value) {
     if (property != "sprite") return false;
-    setSprite(std::string(value));
+    if (value != sprite) setSprite(std::string(value)); // clips set it every frame
     return true;
 }
 

@@ -1,0 +1,54 @@
+// A drawn frame of the play scene with nothing changing on it allocates nothing: it runs sixty
+// times a second for as long as the game is open. Only frames where something new appears (the
+// clock's next second, a new text) may allocate.
+#include "scene/playscene/PlayWorld.h"
+
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SdlRenderer.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+// Counted only while a frame is being watched.
+bool counting = false;
+long allocations = 0;
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (counting) ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST(SteadyFrameAlloc, ADrawnFrameOfThePlaySceneAtRestAllocatesNothing) {
+    engine::EngineConfig config;
+    config.screenWidth = 540; // a small screen draws the same things, faster
+    config.screenHeight = 1200;
+    PlayWorld w(config);
+    auto& render = w.eng->addSystem<engine::RenderSystem>(engine::SdlRenderer::createHeadless(540, 1200));
+    render.setDrawEveryFrame(true);
+    ASSERT_NE(w.play(), nullptr);
+    // Warm up: the camera settles, the HUD and the companion draw their texts, lists grow.
+    w.frames(240);
+    ASSERT_GT(render.renderer().drawCalls(), 20) << "the play scene was not drawn";
+
+    constexpr int Frames = 240; // four seconds: the clock changes four times
+    int framesThatAllocated = 0;
+    long worst = 0;
+    for (int i = 0; i < Frames; ++i) {
+        allocations = 0;
+        counting = true;
+        w.eng->runFrame(1.0f / 60);
+        counting = false;
+        if (allocations > 0) ++framesThatAllocated;
+        worst = std::max(worst, allocations);
+    }
+    EXPECT_LE(framesThatAllocated, 8) << framesThatAllocated << " frames allocated, the worst " << worst << " times";
+}
+
+} // namespace
