@@ -180,7 +180,9 @@ TEST_F(AutoSaveScene, TenThousandTouchEventsInOneFrameLeaveAConsistentGame) {
     EXPECT_LE(units[hopspire::TUnit::JumpFX]["active"].get<int>(), 1) << units.dump();
     EXPECT_LE(units[hopspire::TUnit::JumpFX]["total"].get<int>(), 2) << units.dump();
     EXPECT_LE(Game::dataMgr->SaveData().JumpTimes(), 1);
-    if (frog.controller->IsHold()) EXPECT_TRUE(w.touch->isPressed());
+    if (frog.controller->IsHold()) {
+        EXPECT_TRUE(w.touch->isPressed());
+    }
     EXPECT_EQ(log.errorCount(), 0) << log.lines().front().text;
 
     // The game goes on as usual: the finger lets go, the frog comes to rest and is saved.

@@ -73,7 +73,9 @@ TEST_F(IdleBoredom, ABoredPassEndsInThePlainIdleAndTheCountStartsAgain) {
     bool reset = false;
     for (int i = 0; i < 120 && !reset; ++i) {
         engine.runFrame(1.0f / 60.0f);
-        if (behaviour()._isBored) EXPECT_FLOAT_EQ(behaviour()._idleTime, boredAt);
+        if (behaviour()._isBored) {
+            EXPECT_FLOAT_EQ(behaviour()._idleTime, boredAt);
+        }
         reset = !behaviour()._isBored;
     }
     ASSERT_TRUE(reset);

@@ -90,7 +90,9 @@ TEST_F(LayersFixture, DepthRules) {
         const bool opened = std::find(hooks.begin(), hooks.end(), "onOpenStart") != hooks.end();
         EXPECT_EQ(opened, c.opens);
         EXPECT_EQ(indexOf(c.probe.tag), c.index);
-        if (!c.opens) EXPECT_EQ(ui.getLayer(c.probe.tag) != nullptr, wasCreated) << "a refused open creates nothing";
+        if (!c.opens) {
+            EXPECT_EQ(ui.getLayer(c.probe.tag) != nullptr, wasCreated) << "a refused open creates nothing";
+        }
         std::vector<std::string> openNow;
         for (auto& [tag, ref] : ui.layerDic)
             if (isOpen(tag)) openNow.push_back(tag);

@@ -185,7 +185,9 @@ TEST_F(TweenFixture, TypingRevealsChineseTextByCodePoints) {
         ASSERT_EQ(words.text.size() % 3, 0u) << "cut inside a character at frame " << eng.frameCount();
         const std::size_t shown = words.text.size() / 3;
         const float t = float(eng.frameCount()) / 60; // frames run so far, as seconds
-        if (!done) EXPECT_EQ(shown, static_cast<std::size_t>(std::floor(t * 10 + 1e-4f))) << "t " << t;
+        if (!done) {
+            EXPECT_EQ(shown, static_cast<std::size_t>(std::floor(t * 10 + 1e-4f))) << "t " << t;
+        }
         EXPECT_GE(shown, lastShown);
         lastShown = shown;
     }

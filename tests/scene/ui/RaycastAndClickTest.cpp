@@ -33,7 +33,9 @@ TEST_F(UiFixture, RaycastHitsTargetsTopmostFirstAndIgnoresTheRest) {
     auto& top = makeCanvas("Overlay", 5);
     image("curtain", top, 0, 0, 1080, 2400);
     std::vector<engine::ui::RaycastResult> own;
-    canvasObject.getComponent<engine::ui::GraphicRaycaster>()->raycast({.position = {350, 350}}, own);
+    engine::ui::PointerEventData at;
+    at.position = {350, 350};
+    canvasObject.getComponent<engine::ui::GraphicRaycaster>()->raycast(at, own);
     ASSERT_EQ(own.size(), 2u);
     EXPECT_EQ(own[0].object->name, "b");
     EXPECT_GT(own[0].depth, own[1].depth);

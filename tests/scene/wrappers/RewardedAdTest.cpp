@@ -76,7 +76,9 @@ TEST(RewardedAd, EndingsGrantAndThawAsTheyShould) {
         ASSERT_TRUE(w.runUntil([] { return !DynamicGameData::StopPlayerInput; }));
         w.frames(3);
         EXPECT_EQ(grants, c.grants);
-        if (c.line) EXPECT_EQ(log.count(c.line), 1);
+        if (c.line) {
+            EXPECT_EQ(log.count(c.line), 1);
+        }
         EXPECT_FALSE(log.contains("rewardVideoAd error  on main thread:") && c.ending != Ending::Error);
 
         ASSERT_TRUE(w.ads->pressClose());
