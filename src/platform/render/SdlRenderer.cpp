@@ -122,11 +122,10 @@ public:
                 pending = true;
                 postRaster(pw, ph);
             }
-            Sized* nearest = &sized.front();
-            for (auto& s : sized)
-                if (std::abs(std::log(static_cast<double>(s.w) * s.h / (static_cast<double>(pw) * ph))) <
-                    std::abs(std::log(static_cast<double>(nearest->w) * nearest->h / (static_cast<double>(pw) * ph))))
-                    nearest = &s;
+            const double wanted = static_cast<double>(pw) * ph;
+            auto off = [&](const Sized& s) { return std::abs(std::log(static_cast<double>(s.w) * s.h / wanted)); };
+            auto nearest = std::min_element(sized.begin(), sized.end(),
+                                            [&](const Sized& a, const Sized& b) { return off(a) < off(b); });
             nearest->used = clock;
             return nearest->texture;
         }
