@@ -1,23 +1,10 @@
 // A physics step in a steady scene (a sleeper, a ledge moved by code carrying a rider, a body
 // sitting in a trigger) allocates nothing: the step runs fifty times a second for hours.
 #include "PhysicsScene.h"
+#include "scene/AllocationCounter.h"
 
-#include <cstdlib>
-#include <new>
-
-namespace {
-// Counted only while a step is being watched.
-bool counting = false;
-long allocations = 0;
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using allocation_counter::allocations;
+using allocation_counter::counting;
 
 namespace physics_test {
 namespace {

@@ -5,23 +5,12 @@
 
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlRenderer.h"
+#include "scene/AllocationCounter.h"
 
-#include <cstdlib>
-#include <new>
+#include <algorithm>
 
-namespace {
-// Counted only while a frame is being watched.
-bool counting = false;
-long allocations = 0;
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using allocation_counter::allocations;
+using allocation_counter::counting;
 
 namespace {
 
