@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -80,6 +81,21 @@ std::optional<long> peakOf(pid_t pid, const fs::path& log = {}, const std::strin
     return usage.ru_maxrss;
 }
 
+// Runs the game once per iteration and reports the highest peak as `peak_mb`; a run that
+// gives no peak stops the benchmark with `failure`.
+void reportPeak(benchmark::State& state, const char* failure, const std::function<std::optional<long>()>& run) {
+    long peakKb = 0;
+    for (auto _ : state) {
+        auto peak = run();
+        if (!peak) {
+            state.SkipWithError(failure);
+            break;
+        }
+        peakKb = std::max(peakKb, *peak);
+    }
+    state.counters["peak_mb"] = peakKb / 1024.0;
+}
+
 void BM_PeakResidentLongRun(benchmark::State& state) {
     TempDir dir;
     if (dir.path.empty()) {
@@ -96,18 +112,11 @@ void BM_PeakResidentLongRun(benchmark::State& state) {
             script << "{\"frame\": " << f + 12 + (i * 7) % 30 << ", \"touch\": \"up\"}\n";
         }
     }
-    long peakKb = 0;
-    for (auto _ : state) {
-        auto peak = peakOf(spawn({HOPSPIRE_BINARY, "--headless", "--channel", "none", "--frames",
-                                  std::to_string(Frames), "--input", (dir.path / "input.jsonl").string(),
-                                  "--data-dir", (dir.path / "data").string()}));
-        if (!peak) {
-            state.SkipWithError("the game run failed");
-            break;
-        }
-        peakKb = std::max(peakKb, *peak);
-    }
-    state.counters["peak_mb"] = peakKb / 1024.0;
+    reportPeak(state, "the game run failed", [&] {
+        return peakOf(spawn({HOPSPIRE_BINARY, "--headless", "--channel", "none", "--frames", std::to_string(Frames),
+                             "--input", (dir.path / "input.jsonl").string(), "--data-dir",
+                             (dir.path / "data").string()}));
+    });
 }
 BENCHMARK(BM_PeakResidentLongRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -117,18 +126,13 @@ void BM_PeakResidentAutoplayClimb(benchmark::State& state) {
         state.SkipWithError("no data folder");
         return;
     }
-    long peakKb = 0;
-    for (auto _ : state) {
+    reportPeak(state, "the headless climb did not reach the goal", [&]() -> std::optional<long> {
         const fs::path log = dir.path / "climb.log";
         auto peak = peakOf(spawn({HOPSPIRE_BINARY, "--headless", "--autoplay", "--channel", "none", "--frames",
                                   "40000", "--data-dir", (dir.path / "data").string(), "--log", log.string()}));
-        if (!peak || !contains(log, "reached the goal")) {
-            state.SkipWithError("the headless climb did not reach the goal");
-            break;
-        }
-        peakKb = std::max(peakKb, *peak);
-    }
-    state.counters["peak_mb"] = peakKb / 1024.0;
+        if (!contains(log, "reached the goal")) return std::nullopt;
+        return peak;
+    });
 }
 BENCHMARK(BM_PeakResidentAutoplayClimb)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -172,20 +176,13 @@ void BM_PeakResidentWindowedClimb(benchmark::State& state) {
         state.SkipWithError("no virtual display (Xvfb)");
         return;
     }
-    long peakKb = 0;
-    for (auto _ : state) {
+    reportPeak(state, "the windowed climb did not reach the goal", [&] {
         const fs::path log = dir.path / "climb.log";
-        auto peak = peakOf(spawn({HOPSPIRE_BINARY, "--autoplay", "--channel", "none", "--data-dir",
-                                  (dir.path / "data").string(), "--log", log.string()},
-                                 display.name.c_str()),
-                           log, "reached the goal");
-        if (!peak) {
-            state.SkipWithError("the windowed climb did not reach the goal");
-            break;
-        }
-        peakKb = std::max(peakKb, *peak);
-    }
-    state.counters["peak_mb"] = peakKb / 1024.0;
+        return peakOf(spawn({HOPSPIRE_BINARY, "--autoplay", "--channel", "none", "--data-dir",
+                             (dir.path / "data").string(), "--log", log.string()},
+                            display.name.c_str()),
+                      log, "reached the goal");
+    });
 }
 BENCHMARK(BM_PeakResidentWindowedClimb)->Unit(benchmark::kSecond)->Iterations(1);
 
