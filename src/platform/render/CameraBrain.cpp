@@ -19,8 +19,6 @@ Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
 } // namespace
 
-std::vector<VirtualCamera*> CameraBrain::activeCameras() const { return VirtualCamera::enabledCameras(); }
-
 VirtualCamera* CameraBrain::choose(const std::vector<VirtualCamera*>& cams) const {
     VirtualCamera* best = nullptr;
     for (auto* c : cams)

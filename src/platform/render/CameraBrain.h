@@ -29,9 +29,6 @@ public:
     // What was applied to the camera this frame.
     const CameraState& output() const { return output_; }
 
-    // Every active and enabled virtual camera in hierarchy order.
-    std::vector<VirtualCamera*> activeCameras() const;
-
     static void describe(Fields<CameraBrain>& f) { f("defaultBlend", &CameraBrain::defaultBlend); }
 
 private:
