@@ -69,6 +69,14 @@ void AudioMgr::stopEffect() {
     if (engine::AudioSource* s = effect.get()) s->Stop();
 }
 
+void AudioMgr::stopEffectClip(const std::string& clipName) {
+    engine::AudioSource* s = effect.get();
+    if (!s || !s->clip || s->clip != clipOf(clipName)) return;
+    // Playing an empty clip silences the source's own voice and leaves the one-shots alone.
+    s->clip = nullptr;
+    s->Play();
+}
+
 void AudioMgr::playMusic(const std::string& clipName, bool isLoop) {
     engine::AudioSource* s = music.get();
     if (!s) return;

@@ -28,6 +28,8 @@ public:
     // Overlaps with what plays; the source's clip and loop stay.
     void playEffectOnce(const std::string& clipName);
     void stopEffect();
+    // Ends the effect source's own clip when it is `clipName`; one-shots over it go on.
+    void stopEffectClip(const std::string& clipName);
     void playMusic(const std::string& clipName, bool isLoop);
     void pauseMusic();
     void resumeMusic();

@@ -145,7 +145,12 @@ void PlayerController::_cancelCharge() {
     _isHold = false;
     _jumpForce = kStartForce;
     _holdDuration = 0;
-    if (Game::audioMgr) Game::audioMgr->stopEffect();
+    // Only the charge's own sound: the layer that dropped the charge may have come with a
+    // chime of its own (a save point's offer), which must be heard out.
+    if (Game::audioMgr) {
+        Game::audioMgr->stopEffectClip(TAudio::storage);
+        Game::audioMgr->stopEffectClip(TAudio::storageKeep);
+    }
     if (JumpFxUnit* fx = _jumpFXUnit.get()) {
         fx->transform().setParent(nullptr, true);
         fx->Stop();
