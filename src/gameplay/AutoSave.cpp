@@ -1,5 +1,7 @@
 #include "gameplay/AutoSave.h"
 
+#include "core/EEvent.h"
+#include "core/EventMgr.h"
 #include "core/Game.h"
 #include "data/DataMgr.h"
 #include "gameplay/PlayerController.h"
@@ -9,6 +11,7 @@
 #include "platform/physics/Rigidbody2D.h"
 
 #include <cmath>
+#include <utility>
 
 namespace hopspire {
 
@@ -19,6 +22,12 @@ constexpr float kSettleSlack = 0.01f;
 void AutoSave::awake() {
     _controller = object().getComponent<PlayerController>();
     _rb = object().getComponent<engine::Rigidbody2D>();
+    if (Game::evnetMgr)
+        Game::evnetMgr->addListener(EEvent::ChessChange, this, [this](BaseData*) { _tokensChanged = true; });
+}
+
+void AutoSave::onDestroy() {
+    if (Game::evnetMgr) Game::evnetMgr->removeListener(EEvent::ChessChange, this);
 }
 
 // After the physics steps of the frame, so the frog's state is that of the last step.
@@ -26,6 +35,9 @@ void AutoSave::update(float) {
     PlayerController* controller = _controller.get();
     engine::Rigidbody2D* rb = _rb.get();
     if (!controller || !rb || !Game::dataMgr) return;
+    // Tokens are bought with a video: losing them to a kill costs the player more than a
+    // landing does, so they do not wait for one.
+    if (std::exchange(_tokensChanged, false)) Game::dataMgr->SaveInBackground();
 
     // A body at rest on a support reads exactly zero; anything else is still on its way.
     const engine::Vec2 v = rb->velocity();

@@ -16,7 +16,8 @@ class PlayerController;
 // the main thread and written by the data manager's worker, so a landing costs no frame.
 // Landings closer together than `minInterval` seconds of game time share one save: the later
 // one is saved once the interval has passed, if the frog is still at rest by then (else at its
-// next landing).
+// next landing). A change of the return tokens is saved too, at the end of the frame it
+// happens in (a save point's activation saves itself once it is complete).
 class AutoSave : public engine::Component {
 public:
     static constexpr float kDefaultInterval = 3;
@@ -25,6 +26,7 @@ public:
     static void describe(engine::Fields<AutoSave>& f) { f("minInterval", &AutoSave::minInterval); }
 
     void awake() override;
+    void onDestroy() override;
     void update(float dt) override;
 
     // Saves started by landings so far.
@@ -36,6 +38,7 @@ private:
     engine::Ref<PlayerController> _controller;
     engine::Ref<engine::Rigidbody2D> _rb;
     bool _moved = false;
+    bool _tokensChanged = false;
     bool _savedOnce = false;
     float _lastSave = 0;
     int _saves = 0;

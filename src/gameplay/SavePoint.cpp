@@ -78,6 +78,8 @@ void SavePoint::Activate() {
         save.ChangeChessNum(3);
         save.UpdatelastSavePosition({selfPos.x + _upOffset.x, selfPos.y + _upOffset.y});
     }
+    // Stored now, not at the next landing: a game ended before it must keep the activation.
+    Game::dataMgr->SaveInBackground();
 }
 
 void SavePoint::RefreshAnimation() {
