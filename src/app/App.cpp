@@ -7,6 +7,7 @@
 #include "app/InputScript.h"
 #include "app/Options.h"
 #include "app/Session.h"
+#include "app/SessionRecorder.h"
 #include "app/StateSnapshot.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/assets/TemplateAsset.h"
@@ -22,6 +23,7 @@
 #include "core/Game.h"
 #include "core/TLayer.h"
 #include "core/TScene.h"
+#include "data/InputRecording.h"
 #include "scenes/BaseScene.h"
 #include "scenes/SceneMgr.h"
 #include "ui/UIMgr.h"
@@ -72,7 +74,7 @@ void openSettingsFromKeyboard() {
     Game::uiMgr->openLayer(TLayer::SetLayer, 1);
 }
 
-void pumpEvents(Session& s, DesktopControls& keys) {
+void pumpEvents(Session& s, DesktopControls& keys, SessionRecorder& recorder) {
     engine::Engine& e = *s.engine;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -85,34 +87,59 @@ void pumpEvents(Session& s, DesktopControls& keys) {
         if (keys.handleEvent(ev, e.screenWidth(), e.screenHeight())) continue;
         switch (ev.type) {
         case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(ev.cdevice.which); break;
-        case SDL_QUIT: e.quit(); break;
-        case SDL_APP_WILLENTERBACKGROUND: e.notifyApplicationPause(true); break;
-        case SDL_APP_DIDENTERFOREGROUND: e.notifyApplicationPause(false); break;
+        case SDL_QUIT:
+            recorder.app("quit");
+            e.quit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            recorder.app("pause");
+            e.notifyApplicationPause(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            recorder.app("resume");
+            e.notifyApplicationPause(false);
+            break;
         case SDL_WINDOWEVENT:
-            if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED || ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED || ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                recorder.app("pause");
                 e.notifyApplicationPause(true);
-            else if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            } else if (ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                       ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                recorder.app("resume");
                 e.notifyApplicationPause(false);
+            }
             break;
         default: break;
         }
     }
 }
 
-int runWindowed(Session& s, Harness& harness, Autoplay* autoplay, const Options& options) {
+int runWindowed(Session& s, Harness& harness, SessionRecorder& recorder, Autoplay* autoplay,
+                const Options& options) {
     engine::Engine& e = *s.engine;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         engine::Log::info(std::string("no game controllers: ") + SDL_GetError());
-    DesktopControls keys(*s.touch, openSettingsFromKeyboard);
+    // Escape is the settings button's click, and is recorded as one.
+    DesktopControls keys(*s.touch, [&recorder] {
+        if (!Game::sceneMgr || !Game::sceneMgr->nowScene ||
+            Game::sceneMgr->nowScene->getSceneTag() != TScene::GameScene)
+            return;
+        recorder.clickStarts("MainSceneLayer/setBtn");
+        openSettingsFromKeyboard();
+        recorder.clickEnds();
+    });
     // How smooth the run was, for the log at the end: the longest frame and the hitches.
     constexpr double HitchSeconds = 0.05;
     double longest = 0;
     int hitches = 0;
     while (!e.quitRequested()) {
-        if (quitSignal) e.quit();
-        pumpEvents(s, keys);
+        if (quitSignal && !e.quitRequested()) {
+            recorder.app("quit");
+            e.quit();
+        }
+        pumpEvents(s, keys, recorder);
         harness.applyFrame(e.frameCount());
         if (autoplay) autoplay->beforeFrame(e.frameCount());
         Uint64 now = SDL_GetPerformanceCounter();
@@ -207,6 +234,10 @@ int run(int argc, char** argv) {
 
     Harness harness(e, *session->touch, std::move(script),
                     [](engine::SceneObject& o) { return engine::ui::screenCenterOf(o); });
+    // Every run keeps its input: the layers can save it as a replay.
+    InputRecording::session().clear();
+    SessionRecorder recorder(e, *session->touch, InputRecording::session(), options.headless);
+    harness.setRecorder(&recorder);
     std::optional<Autoplay> autoplay;
     if (route) autoplay.emplace(e, *session->touch, std::move(*route), options.headless);
     StateSnapshot snapshot;
@@ -214,12 +245,14 @@ int run(int argc, char** argv) {
 
     Autoplay* climber = autoplay ? &*autoplay : nullptr;
     int lastFrame = options.headless ? runHeadless(*session, harness, climber, options)
-                                     : runWindowed(*session, harness, climber, options);
+                                     : runWindowed(*session, harness, recorder, climber, options);
     // --frames, the window's close button and SIGINT/SIGTERM all end the same way.
     e.notifyApplicationQuit();
 
     if (autoplay) std::cout << autoplay->report() << "\n";
     int exitCode = SceneMgr::hasFatalError() ? 1 : 0;
+    recorder.finish(lastFrame);
+    if (!options.recordFile.empty() && !recorder.write(options.recordFile)) exitCode = 1;
     if (!options.stateFile.empty() && !snapshot.write(options.stateFile, e, lastFrame)) exitCode = 1;
     engine::Log::flush();
     return exitCode;

@@ -1,5 +1,6 @@
 #include "app/Harness.h"
 
+#include "app/SessionRecorder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Touchscreen.h"
@@ -17,14 +18,31 @@ void Harness::applyFrame(int frame) {
         case Kind::TouchMove: touch_.move(a->position); break;
         case Kind::TouchUp: touch_.release(); break;
         case Kind::Click: click(*a); break;
-        case Kind::AppPause: engine_.notifyApplicationPause(true); break;
-        case Kind::AppResume: engine_.notifyApplicationPause(false); break;
-        case Kind::AppQuit: engine_.quit(); break;
+        case Kind::AppPause:
+            if (recorder_) recorder_->app("pause");
+            engine_.notifyApplicationPause(true);
+            break;
+        case Kind::AppResume:
+            if (recorder_) recorder_->app("resume");
+            engine_.notifyApplicationPause(false);
+            break;
+        case Kind::AppQuit:
+            if (recorder_) recorder_->app("quit");
+            engine_.quit();
+            break;
         }
     }
 }
 
 void Harness::click(const ScriptAction& a) {
+    // A missing object is recorded too: the replay logs the same line.
+    if (recorder_) recorder_->clickStarts(a.target);
+    struct End {
+        SessionRecorder* r;
+        ~End() {
+            if (r) r->clickEnds();
+        }
+    } end{recorder_};
     engine::SceneObject* target = engine_.findByPathSuffix(a.target);
     std::optional<engine::Vec2> at = target && locate_ ? locate_(*target) : std::nullopt;
     if (!target || !at) {

@@ -15,6 +15,8 @@ namespace hopspire::app {
 // Feeds a scripted input into the engine at the start of each frame, the way a player's
 // finger would: touches go to the touch screen, clicks press and release at the centre of
 // the named object, app actions become pause, resume and quit notifications.
+class SessionRecorder;
+
 class Harness {
 public:
     // Where on the screen an object is, in pixels; nothing when it cannot be clicked.
@@ -24,6 +26,8 @@ public:
 
     // Applies the actions of the frame that is about to run.
     void applyFrame(int frame);
+    // Clicks and app actions go to it by name (touches reach it through the touch screen).
+    void setRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
 
 private:
     void click(const ScriptAction& a);
@@ -32,6 +36,7 @@ private:
     engine::Touchscreen& touch_;
     InputScript script_;
     Locator locate_;
+    SessionRecorder* recorder_ = nullptr;
 };
 
 } // namespace hopspire::app

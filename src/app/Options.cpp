@@ -23,6 +23,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--input", o.inputFile, "Scripted input: JSON Lines, one action per line")->check(CLI::ExistingFile);
     cli.add_option("--state", o.stateFile, "Write a JSON snapshot of the game state here at exit");
+    cli.add_option("--record", o.recordFile, "Write this run's input here at exit, as a script --input replays");
     cli.add_option("--data-dir", o.dataDir, "Folder of the save database (default $XDG_DATA_HOME/hopspire)");
     cli.add_option("--log", o.logFile, "Write the debug log (info and error lines) to this file");
     cli.add_option("--seed", o.seed, "Seed of the game's random numbers");

@@ -17,6 +17,8 @@ struct Options {
     std::optional<int> frames;
     std::filesystem::path inputFile;
     std::filesystem::path stateFile;
+    // Where the run's input is written at exit, as an input script that replays it.
+    std::filesystem::path recordFile;
     std::filesystem::path dataDir;
     std::filesystem::path logFile;
     std::filesystem::path assetsDir;

@@ -243,6 +243,7 @@ void Engine::runFrame(float unscaledDelta) {
     while (accumulator_ + 1e-9 >= FixedDeltaTime) {
         accumulator_ = std::max(0.0, accumulator_ - FixedDeltaTime);
         fixedTime_ += FixedDeltaTime;
+        ++fixedSteps_;
         inFixedStep_ = true;
         runStarts();
         forActiveComponents(Component::IdleFixedUpdate, [](Component& c) { c.fixedUpdate(FixedDeltaTime); });

@@ -100,6 +100,8 @@ public:
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     float fixedDeltaTime() const { return FixedDeltaTime; }
     float fixedTime() const { return static_cast<float>(fixedTime_); }
+    // Physics steps run so far.
+    long long fixedStepCount() const { return fixedSteps_; }
     float realtimeSinceStartup() const { return static_cast<float>(realTime_); }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
@@ -182,6 +184,7 @@ private:
     int building_ = 0;
 
     double time_ = 0, fixedTime_ = 0, realTime_ = 0, accumulator_ = 0;
+    long long fixedSteps_ = 0;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
     int frameCount_ = 0;
     int targetFrameRate_ = -1;

@@ -2,6 +2,7 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Vec.h"
 
+#include <functional>
 #include <vector>
 
 namespace engine {
@@ -38,7 +39,12 @@ public:
     void beginFrame(Engine&) override;
     // Input gathered before the frame (device polling, the script) lands in the frame's
     // beginFrame, in arrival order.
-    void queue(Event e) { pending_.push_back(e); }
+    void queue(Event e) {
+        if (tap_) tap_(e);
+        pending_.push_back(e);
+    }
+    // Sees every event as it is queued, before the frame takes it (a recorder of the input).
+    void setQueueTap(std::function<void(const Event&)> tap) { tap_ = std::move(tap); }
 
 private:
     void deliver(const Event& e);
@@ -48,6 +54,7 @@ private:
     std::vector<Event> frameEvents_;
     std::vector<Event> pending_;
     std::vector<Listener*> listeners_;
+    std::function<void(const Event&)> tap_;
 };
 
 } // namespace engine

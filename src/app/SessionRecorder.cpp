@@ -1,0 +1,76 @@
+#include "app/SessionRecorder.h"
+
+#include "data/InputRecording.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/Touchscreen.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace hopspire::app {
+
+SessionRecorder::SessionRecorder(engine::Engine& engine, engine::Touchscreen& touch, InputRecording& recording,
+                                 bool headless)
+    : engine_(engine), touch_(touch), recording_(recording), headless_(headless) {
+    touch_.setQueueTap([this](const engine::Touchscreen::Event& e) {
+        if (inClick_) return;
+        using Phase = engine::Touchscreen::Phase;
+        switch (e.phase) {
+        case Phase::Began: recording_.touchDown(frame(), e.position); break;
+        case Phase::Moved: recording_.touchMove(frame(), e.position); break;
+        case Phase::Ended: recording_.touchUp(frame()); break;
+        }
+    });
+}
+
+SessionRecorder::~SessionRecorder() { touch_.setQueueTap({}); }
+
+int SessionRecorder::fixedFrameForSteps(long long steps) {
+    // The engine's own accumulator at fixed 1/60 s frames, computed once up to the furthest
+    // step asked for.
+    static std::vector<int> firstFrame{0};
+    static double accumulator = 0;
+    static long long run = 0;
+    static int frames = 0;
+    while (static_cast<long long>(firstFrame.size()) <= steps) {
+        accumulator += std::min(1.0f / 60, engine::Engine::MaximumDeltaTime);
+        ++frames;
+        while (accumulator + 1e-9 >= engine::Engine::FixedDeltaTime) {
+            accumulator = std::max(0.0, accumulator - engine::Engine::FixedDeltaTime);
+            ++run;
+            if (static_cast<long long>(firstFrame.size()) == run) firstFrame.push_back(frames);
+        }
+    }
+    return firstFrame[static_cast<std::size_t>(steps)];
+}
+
+int SessionRecorder::frame() const {
+    if (headless_) return engine_.frameCount();
+    lastFrame_ = std::max(lastFrame_, fixedFrameForSteps(engine_.fixedStepCount()));
+    return lastFrame_;
+}
+
+void SessionRecorder::clickStarts(const std::string& target) {
+    recording_.click(frame(), target);
+    inClick_ = true;
+}
+
+void SessionRecorder::clickEnds() { inClick_ = false; }
+
+void SessionRecorder::app(const char* what) { recording_.app(frame(), what); }
+
+void SessionRecorder::finish(int lastFrame) {
+    if (lastFrame < 0) return;
+    recording_.app(headless_ ? lastFrame : std::max(lastFrame_, frame()), "quit");
+}
+
+bool SessionRecorder::write(const std::filesystem::path& file) const {
+    std::string error;
+    if (recording_.writeTo(file, error)) return true;
+    engine::Log::error("--record: cannot write " + error);
+    return false;
+}
+
+} // namespace hopspire::app
