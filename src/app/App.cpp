@@ -14,6 +14,7 @@
 #include "platform/assets/TemplateInstantiator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/ResidentMemory.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/Touchscreen.h"
 #include "platform/render/RenderSystem.h"
@@ -37,6 +38,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <iostream>
 
 namespace hopspire::app {
@@ -45,6 +48,8 @@ namespace {
 // The address of the template that holds the root scene object.
 constexpr const char* RootTemplate = "Root";
 constexpr float HeadlessFrame = 1.0f / 60;
+// Called with the index of each frame once it has run.
+using AfterFrame = std::function<void(int)>;
 
 std::atomic<bool> quitSignal{false};
 extern "C" void onQuitSignal(int) { quitSignal = true; }
@@ -115,7 +120,7 @@ void pumpEvents(Session& s, DesktopControls& keys, SessionRecorder& recorder) {
 }
 
 int runWindowed(Session& s, Harness& harness, SessionRecorder& recorder, Autoplay* autoplay,
-                const Options& options) {
+                const Options& options, const AfterFrame& after) {
     engine::Engine& e = *s.engine;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
@@ -153,6 +158,7 @@ int runWindowed(Session& s, Harness& harness, SessionRecorder& recorder, Autopla
         if (autoplay) dt = std::min(dt, autoplay->longestFrame());
         last = now;
         e.runFrame(dt);
+        after(e.frameCount() - 1);
         if (options.frames && e.frameCount() >= *options.frames) e.quit();
         // Hold the target frame rate when vsync does not.
         if (int fps = e.targetFrameRate(); fps > 0) {
@@ -166,7 +172,7 @@ int runWindowed(Session& s, Harness& harness, SessionRecorder& recorder, Autopla
     return e.frameCount() - 1;
 }
 
-int runHeadless(Session& s, Harness& harness, Autoplay* autoplay, const Options& options) {
+int runHeadless(Session& s, Harness& harness, Autoplay* autoplay, const Options& options, const AfterFrame& after) {
     engine::Engine& e = *s.engine;
     const int frames = options.frames.value_or(0);
     for (int i = 0; i < frames && !e.quitRequested(); ++i) {
@@ -174,6 +180,7 @@ int runHeadless(Session& s, Harness& harness, Autoplay* autoplay, const Options&
         harness.applyFrame(e.frameCount());
         if (autoplay) autoplay->beforeFrame(e.frameCount());
         e.runFrame(HeadlessFrame);
+        after(e.frameCount() - 1);
     }
     return e.frameCount() - 1;
 }
@@ -243,14 +250,34 @@ int run(int argc, char** argv) {
     StateSnapshot snapshot;
     addGameSections(snapshot, e);
 
+    bool outputsWritten = true;
+    std::ofstream memoryLog;
+    if (!options.memoryLog.empty()) {
+        memoryLog.open(options.memoryLog, std::ios::trunc);
+        if (!memoryLog) {
+            std::cerr << "--memory-log: cannot write " << options.memoryLog << "\n";
+            return 2;
+        }
+    }
+    AfterFrame after = [&](int frame) {
+        for (const auto& at : options.statesAt)
+            if (at.frame == frame && !snapshot.write(at.file, e, frame)) outputsWritten = false;
+        if (memoryLog.is_open() && frame % 60 == 0) {
+            nlohmann::json line{{"frame", frame},
+                                {"scene", Game::sceneMgr ? Game::sceneMgr->snapshot() : nlohmann::json(nullptr)},
+                                {"residentKb", engine::residentMemoryKb().value_or(-1)}};
+            memoryLog << line.dump() << '\n' << std::flush;
+        }
+    };
+
     Autoplay* climber = autoplay ? &*autoplay : nullptr;
-    int lastFrame = options.headless ? runHeadless(*session, harness, climber, options)
-                                     : runWindowed(*session, harness, recorder, climber, options);
+    int lastFrame = options.headless ? runHeadless(*session, harness, climber, options, after)
+                                     : runWindowed(*session, harness, recorder, climber, options, after);
     // --frames, the window's close button and SIGINT/SIGTERM all end the same way.
     e.notifyApplicationQuit();
 
     if (autoplay) std::cout << autoplay->report() << "\n";
-    int exitCode = SceneMgr::hasFatalError() ? 1 : 0;
+    int exitCode = SceneMgr::hasFatalError() || !outputsWritten ? 1 : 0;
     recorder.finish(lastFrame);
     if (!options.recordFile.empty() && !recorder.write(options.recordFile)) exitCode = 1;
     if (!options.stateFile.empty() && !snapshot.write(options.stateFile, e, lastFrame)) exitCode = 1;

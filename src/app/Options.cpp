@@ -14,7 +14,7 @@ namespace hopspire::app {
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     CLI::App cli{"hopspire: a charge-jump climbing game"};
     std::string now, screen;
-    std::vector<std::string> shots;
+    std::vector<std::string> shots, statesAt;
     cli.add_flag("--headless", o.headless, "Run without a window or audio device, at fixed 1/60 s frames");
     cli.add_flag("--fps", o.fps, "Show the frame-rate overlay");
     cli.add_flag("--autoplay", o.autoplay,
@@ -32,6 +32,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--channel", o.channel, "Publishing channel: android (the outside services) or none")
         ->check(CLI::IsMember({"android", "none"}));
     cli.add_option("--screenshot", shots, "Write frame FRAME as a PNG: FRAME:FILE (repeatable)");
+    cli.add_option("--state-at", statesAt,
+                   "Write the --state snapshot as it stands at the end of frame FRAME: FRAME:FILE (repeatable)");
+    cli.add_option("--memory-log", o.memoryLog,
+                   "Write the resident memory every 60 frames here, one JSON line each (frame, scene, residentKb)");
     cli.add_option("--assets", o.assetsDir, "Folder of the game's assets (default: found beside the binary)")
         ->check(CLI::ExistingDirectory);
     cli.add_option("--level", o.level, "Play this tower map (catalog address, e.g. levels/demo)");
@@ -59,15 +63,21 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         o.screenWidth = std::stoi(m[1]);
         o.screenHeight = std::stoi(m[2]);
     }
-    for (const auto& shot : shots) {
+    auto frameFiles = [](const char* option, const std::vector<std::string>& given, const char* example,
+                         std::vector<Options::Shot>& out) {
         static const std::regex form(R"(([0-9]{1,9}):(.+))");
-        std::smatch m;
-        if (!std::regex_match(shot, m, form)) {
-            std::cerr << "--screenshot: \"" << shot << "\" is not of the form FRAME:FILE, e.g. 120:title.png\n";
-            return 2;
+        for (const auto& value : given) {
+            std::smatch m;
+            if (!std::regex_match(value, m, form)) {
+                std::cerr << option << ": \"" << value << "\" is not of the form FRAME:FILE, e.g. " << example << "\n";
+                return false;
+            }
+            out.push_back({std::stoi(m[1]), m[2].str()});
         }
-        o.screenshots.push_back({std::stoi(m[1]), m[2].str()});
-    }
+        return true;
+    };
+    if (!frameFiles("--screenshot", shots, "120:title.png", o.screenshots)) return 2;
+    if (!frameFiles("--state-at", statesAt, "119:state-119.json", o.statesAt)) return 2;
     if (o.headless && !o.frames) {
         std::cerr << "--headless needs --frames N (how many frames to run)\n";
         return 2;

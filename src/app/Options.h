@@ -36,6 +36,10 @@ struct Options {
         std::filesystem::path file;
     };
     std::vector<Shot> screenshots;
+    // --state-at: the --state snapshot as it stands at the end of each of these frames.
+    std::vector<Shot> statesAt;
+    // One JSON line of resident memory per second of frames (a soak's measure).
+    std::filesystem::path memoryLog;
 };
 
 // Parses argv. Returns the exit code to leave with (0 for --help) when the program should
