@@ -72,6 +72,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false; // onEnable ran without a matching onDisable
     bool destroyRequested_ = false;
+    bool destroyed_ = false; // onDestroy has been called (or is not due: never awoken)
     bool startQueued_ = false;
     enum : std::uint8_t { IdleFixedUpdate = 1, IdleUpdate = 2, IdleLateUpdate = 4, IdleGUI = 8 };
     std::uint8_t idleHooks_ = 0;

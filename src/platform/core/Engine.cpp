@@ -282,11 +282,14 @@ void Engine::destroyNow(SceneObject& o) {
     syncActive(o, false);
     std::function<void(SceneObject&)> doom = [&](SceneObject& x) {
         x.destroyRequested_ = true;
-        for (auto& c : x.components_) {
-            if (!c->destroyRequested_) {
-                c->destroyRequested_ = true;
-                if (c->awoken_) c->onDestroy();
-            }
+        // Index, not iterator: an onDestroy may add a component; one it destroys (asked for,
+        // not yet gone) still hears its own onDestroy here.
+        for (std::size_t i = 0; i < x.components_.size(); ++i) {
+            Component* c = x.components_[i].get();
+            if (c->destroyed_) continue;
+            c->destroyRequested_ = true;
+            c->destroyed_ = true;
+            if (c->awoken_) c->onDestroy();
         }
         for (std::size_t i = 0; i < x.children_.size(); ++i) doom(*x.children_[i]);
     };
@@ -297,8 +300,11 @@ void Engine::flushDestroys() {
     while (!pendingObjectDestroys_.empty() || !pendingComponentDestroys_.empty()) {
         auto comps = std::move(pendingComponentDestroys_);
         pendingComponentDestroys_.clear();
-        for (Component* c : comps) {
+        for (auto& ref : comps) {
+            Component* c = ref.get();
+            if (!c || c->destroyed_) continue;
             disableComponent(*c);
+            c->destroyed_ = true;
             if (c->awoken_) c->onDestroy();
             for (auto& r : routines_)
                 if (r.host == c) r.dead = true;
@@ -317,7 +323,9 @@ void Engine::flushDestroys() {
         for (auto& r : routines_)
             if (r.host->destroyRequested_) r.dead = true;
         std::erase_if(routines_, [](const Routine& r) { return r.dead; });
-        for (Component* c : comps) {
+        for (auto& ref : comps) {
+            Component* c = ref.get();
+            if (!c) continue;
             auto& list = c->object_->components_;
             std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }

@@ -178,7 +178,8 @@ private:
     std::vector<Component*> components_; // every live component, in creation order
     std::vector<Component*> unstarted_;
     std::vector<SceneObject*> pendingObjectDestroys_;
-    std::vector<Component*> pendingComponentDestroys_;
+    // Weak, like the pending objects: a component's object may go (and free it) before its turn.
+    std::vector<Ref<Component>> pendingComponentDestroys_;
     std::vector<Routine> routines_;
     std::uint64_t nextRoutineId_ = 1;
     int building_ = 0;

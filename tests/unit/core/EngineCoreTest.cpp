@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -147,6 +149,39 @@ TEST(EngineLifecycle, ComponentDestroyLeavesTheObject) {
     EXPECT_FALSE(ref);
     EXPECT_EQ(o.getComponent<Recorder>(), nullptr);
     EXPECT_EQ(e.rootObjects().size(), 1u);
+}
+
+// One component's onDestroy destroying a sibling while their object goes: the sibling still
+// hears onDestroy once, and the frame loop does not touch it after the object is freed.
+TEST(EngineLifecycle, OnDestroyThatDestroysASiblingWhileTheObjectGoes) {
+    struct TakesSiblingAlong : Recorder {
+        Component* sibling = nullptr;
+        void onDestroy() override {
+            Recorder::onDestroy();
+            engine().destroy(*sibling);
+        }
+    };
+    Engine e;
+    std::vector<std::string> j;
+    auto& o = e.createObject("o");
+    e.beginBuild();
+    auto& first = o.addComponent<TakesSiblingAlong>();
+    first.journal = &j;
+    first.id = "first";
+    auto& second = o.addComponent<Recorder>();
+    second.journal = &j;
+    second.id = "second";
+    first.sibling = &second;
+    e.endBuild(o);
+    e.runFrame(Frame);
+    j.clear();
+
+    e.destroy(o);
+    e.runFrame(Frame);
+    e.runFrame(Frame);
+    EXPECT_TRUE(e.rootObjects().empty());
+    EXPECT_EQ(std::count(j.begin(), j.end(), "first.onDestroy"), 1);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "second.onDestroy"), 1);
 }
 
 TEST(EngineLifecycle, ApplicationPauseAndQuitReachActiveComponents) {
