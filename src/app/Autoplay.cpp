@@ -258,7 +258,7 @@ void Autoplay::play() {
     }
     const bool restedAfterJump = airborne_ || flightSteps_ > 60;
     if (phase_ == Phase::Flying && !restedAfterJump) return;
-    if (stillSteps_ < level::LevelWorld::kRestSteps || DynamicGameData::StopPlayerInput) return;
+    if (stillSteps_ < level::JumpSimulator::kRestSteps || DynamicGameData::StopPlayerInput) return;
 
     if (phase_ == Phase::Flying || !current_) {
         waited_ = 0;
@@ -336,7 +336,7 @@ void Autoplay::play() {
     if (waited_ < jump_.waitSteps) return;
 
     // The route's touch points are on a 1080 x 2400 screen; a window's screen is smaller.
-    const engine::Vec2 at = jump_.right ? level::LevelWorld::kRightTouch : level::LevelWorld::kLeftTouch;
+    const engine::Vec2 at = jump_.right ? level::JumpSimulator::kRightTouch : level::JumpSimulator::kLeftTouch;
     if (tracing()) {
         auto* rb = frog->getComponent<engine::Rigidbody2D>();
         const engine::Vec3 p = frog->transform().position();

@@ -3,7 +3,7 @@
 // the shortest route. Exit code 0 when the tower passes, 1 when it does not, 2 on bad input.
 #include "gameplay/level/LevelCheck.h"
 #include "gameplay/level/LevelReport.h"
-#include "gameplay/level/LevelWorld.h"
+#include "gameplay/level/JumpSimulator.h"
 #include "platform/core/Log.h"
 
 #include <CLI/CLI.hpp>
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     // A developer tool: the wall time of the check is one of its figures.
     const auto began = std::chrono::steady_clock::now();
     std::string error;
-    std::unique_ptr<hopspire::level::LevelWorld> world;
+    std::unique_ptr<hopspire::level::JumpSimulator> world;
     if (!towerFile.empty()) {
         std::ifstream in(towerFile);
         nlohmann::json t = nlohmann::json::parse(in, nullptr, false);
@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
             std::cerr << "levelcheck: --level needs a catalog tower, not --tower-file\n";
             return 2;
         }
-        world = hopspire::level::LevelWorld::create(assets, t, error);
+        world = hopspire::level::JumpSimulator::create(assets, t, error);
     } else {
-        world = hopspire::level::LevelWorld::fromCatalog(assets, tower, error, level);
+        world = hopspire::level::JumpSimulator::fromCatalog(assets, tower, error, level);
     }
     if (!world) {
         std::cerr << "levelcheck: " << error << "\n";

@@ -99,7 +99,7 @@ ClimbRoute makeRoute(const CheckResult& r, const CheckOptions& options, const st
 
 std::optional<ClimbRoute> planClimb(const std::filesystem::path& assets, const std::string& towerAddress,
                                     std::string& error, const std::string& level) {
-    auto world = LevelWorld::fromCatalog(assets, towerAddress, error, level);
+    auto world = JumpSimulator::fromCatalog(assets, towerAddress, error, level);
     if (!world) return std::nullopt;
     CheckOptions options;
     CheckResult result = checkLevel(*world, kFrogStart, options);

@@ -80,7 +80,7 @@ bool alike(const Landing& a, const Landing& b, float slotWidth) {
 }
 
 // How many charges next to task k (same side, same wait) land as it does.
-int bandOf(const std::vector<LevelWorld::Task>& tasks, const std::vector<Landing>& landings, std::size_t k,
+int bandOf(const std::vector<JumpSimulator::Task>& tasks, const std::vector<Landing>& landings, std::size_t k,
            float slotWidth) {
     int band = 0;
     const Jump& j = tasks[k].second;
@@ -127,7 +127,7 @@ std::optional<Jump> pickNext(const std::vector<Place>& places, const Place& p) {
 
 } // namespace
 
-CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions& options) {
+CheckResult checkLevel(JumpSimulator& world, engine::Vec3 start, const CheckOptions& options) {
     CheckResult r;
     const int simsBefore = world.simulations();
     Landing first = world.settle(start);
@@ -161,7 +161,7 @@ CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions
     // numbers do not depend on how the jumps were shared out.
     std::vector<int> round{r.start};
     while (!round.empty()) {
-        std::vector<LevelWorld::Task> tasks;
+        std::vector<JumpSimulator::Task> tasks;
         tasks.reserve(round.size() * jumps.size());
         for (int at : round)
             for (const Jump& j : jumps) tasks.push_back({r.places[static_cast<std::size_t>(at)].at, j});
@@ -247,7 +247,7 @@ CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions
             const int want = r.places[static_cast<std::size_t>(here)].toGoal - 1;
             // Of the charges that do best, the one whose neighbours land alike: a start or a
             // moment a little off still gets there.
-            auto pickBest = [&](const std::vector<LevelWorld::Task>& tasks, const std::vector<Landing>& alts) {
+            auto pickBest = [&](const std::vector<JumpSimulator::Task>& tasks, const std::vector<Landing>& alts) {
                 int bestBand = -1;
                 for (std::size_t k = 0; k < alts.size(); ++k) {
                     const auto rk = rank(alts[k]);
@@ -261,14 +261,14 @@ CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions
                 }
             };
             if (rank(l) > std::pair{want, 0}) {
-                std::vector<LevelWorld::Task> tasks;
+                std::vector<JumpSimulator::Task> tasks;
                 for (const Jump& alt : jumps) tasks.push_back({cur.at, alt});
                 pickBest(tasks, world.jumps(tasks));
             }
             if (rank(l) > std::pair{want, 0} && !cur.at.carrier.empty()) {
                 // On a moving ledge the frog can stand and let the ledge take it to a spot the
                 // plan works from: the shortest wait that does best, of every charge.
-                std::vector<LevelWorld::Task> tasks;
+                std::vector<JumpSimulator::Task> tasks;
                 for (int wait = kWaitStride; wait <= kMaxWait; wait += kWaitStride)
                     for (const Jump& alt : jumps)
                         tasks.push_back({cur.at, Jump{alt.right, alt.holdSteps, wait}});

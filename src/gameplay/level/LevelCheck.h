@@ -1,5 +1,5 @@
 #pragma once
-#include "gameplay/level/LevelWorld.h"
+#include "gameplay/level/JumpSimulator.h"
 
 #include <compare>
 #include <optional>
@@ -76,6 +76,6 @@ PlaceKey keyOf(const std::string& support, float localX, float slotWidth);
 
 // Tries every charge to both sides from every resting place reachable from where the frog
 // settles after being set down at `start`.
-CheckResult checkLevel(LevelWorld& world, engine::Vec3 start, const CheckOptions& options = {});
+CheckResult checkLevel(JumpSimulator& world, engine::Vec3 start, const CheckOptions& options = {});
 
 } // namespace hopspire::level

@@ -63,7 +63,7 @@ nlohmann::json toJson(const CheckResult& r, const CheckOptions& options) {
             {"finished", r.finished}};
 }
 
-bool drawPng(const LevelWorld& world, const CheckResult& r, const std::string& file, std::string& error) {
+bool drawPng(const JumpSimulator& world, const CheckResult& r, const std::string& file, std::string& error) {
     const auto& boxes = world.boxes();
     if (boxes.empty()) {
         error = "the tower has nothing to draw";

@@ -19,6 +19,6 @@ nlohmann::json toJson(const CheckResult& r, const CheckOptions& options);
 // fewer than 4 pixels a unit.
 inline constexpr float kMaxPngHeight = 4000;
 // The tower's boxes, every resting place (red: a trap) and the route, as a PNG.
-bool drawPng(const LevelWorld& world, const CheckResult& r, const std::string& file, std::string& error);
+bool drawPng(const JumpSimulator& world, const CheckResult& r, const std::string& file, std::string& error);
 
 } // namespace hopspire::level

@@ -1,7 +1,7 @@
 #include "gameplay/level/ClimbRoute.h"
 #include "gameplay/level/LevelCheck.h"
 #include "gameplay/level/LevelReport.h"
-#include "gameplay/level/LevelWorld.h"
+#include "gameplay/level/JumpSimulator.h"
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ TEST(LevelCheckTower, TheGoalIsReachableFromTheStartWithoutTrapsAndTheRouteGetsT
         // process), and the replay below builds a world of its own.
         std::string error;
         engine::Log::setConsole(false);
-        auto world = LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "GameScene", error, kTowerMap);
+        auto world = JumpSimulator::fromCatalog(HOPSPIRE_ASSETS_DIR, "GameScene", error, kTowerMap);
         engine::Log::setConsole(true);
         ASSERT_TRUE(world) << error;
         r = checkLevel(*world, kFrogStart, options);
@@ -64,7 +64,7 @@ TEST(LevelCheckTower, TheGoalIsReachableFromTheStartWithoutTrapsAndTheRouteGetsT
     // when the jumps were shared out over the workers.
     std::string error;
     engine::Log::setConsole(false);
-    auto world = LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "GameScene", error, kTowerMap);
+    auto world = JumpSimulator::fromCatalog(HOPSPIRE_ASSETS_DIR, "GameScene", error, kTowerMap);
     engine::Log::setConsole(true);
     ASSERT_TRUE(world) << error;
     Landing at = world->settle(kFrogStart);
@@ -94,7 +94,7 @@ TEST(LevelCheck, JumpsLandAsTheyDoWithTheWholeTowerBuilt) {
     std::vector<RestState> starts;
     std::vector<Landing> got[2];
     for (int whole : {1, 0}) {
-        auto world = LevelWorld::create(HOPSPIRE_ASSETS_DIR, Drop::tower(), error);
+        auto world = JumpSimulator::create(HOPSPIRE_ASSETS_DIR, Drop::tower(), error);
         ASSERT_TRUE(world) << error;
         world->setWholeTower(whole == 1);
         if (whole == 1) {
@@ -161,7 +161,7 @@ MoverPhase* moverOf(RestState& s) {
 TEST(LevelCheck, AJumpGoesOnFromTheMomentItStartsFrom) {
     engine::Log::setConsole(false);
     std::string error;
-    auto world = LevelWorld::create(HOPSPIRE_ASSETS_DIR, Drop::tower(), error);
+    auto world = JumpSimulator::create(HOPSPIRE_ASSETS_DIR, Drop::tower(), error);
     ASSERT_TRUE(world) << error;
     const Landing floor = world->settle(kFrogStart);
     ASSERT_EQ(floor.kind, Landing::Kind::Rest);
@@ -229,7 +229,7 @@ TEST(LevelCheck, TheFiguresDoNotDependOnTheNumberOfWorkers) {
     int workers[2] = {1, 3};
     for (int k = 0; k < 2; ++k) {
         std::string error;
-        auto world = LevelWorld::create(HOPSPIRE_ASSETS_DIR, Drop::tower(), error);
+        auto world = JumpSimulator::create(HOPSPIRE_ASSETS_DIR, Drop::tower(), error);
         ASSERT_TRUE(world) << error;
         CheckOptions options;
         options.chargeStep = 5;
@@ -251,7 +251,7 @@ TEST(LevelCheck, TheFiguresDoNotDependOnTheNumberOfWorkers) {
 
 TEST(LevelCheck, AClosedWellIsATrapAndTheGoalIsOutOfReach) {
     std::string error;
-    auto world = LevelWorld::create(HOPSPIRE_ASSETS_DIR, readJson(HOPSPIRE_TEST_DATA "/climber/well.json"), error);
+    auto world = JumpSimulator::create(HOPSPIRE_ASSETS_DIR, readJson(HOPSPIRE_TEST_DATA "/climber/well.json"), error);
     ASSERT_TRUE(world) << error;
     CheckOptions options;
     options.chargeStep = 3;
@@ -292,16 +292,16 @@ TEST(LevelCheck, BadTowersAreRefusedWithAReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        auto world = LevelWorld::create(HOPSPIRE_ASSETS_DIR, c.tower, error);
+        auto world = JumpSimulator::create(HOPSPIRE_ASSETS_DIR, c.tower, error);
         EXPECT_FALSE(world);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
     std::string error;
-    EXPECT_FALSE(LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "NoSuchTower", error));
+    EXPECT_FALSE(JumpSimulator::fromCatalog(HOPSPIRE_ASSETS_DIR, "NoSuchTower", error));
     EXPECT_NE(error.find("NoSuchTower"), std::string::npos) << error;
     // A map asked for by name needs a node to read it into.
     error.clear();
-    EXPECT_FALSE(LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "CharacterUnit", error, "levels/demo"));
+    EXPECT_FALSE(JumpSimulator::fromCatalog(HOPSPIRE_ASSETS_DIR, "CharacterUnit", error, "levels/demo"));
     EXPECT_NE(error.find("no TowerMap node"), std::string::npos) << error;
     engine::Log::setConsole(true);
 }
@@ -310,7 +310,7 @@ TEST(LevelCheck, BadTowersAreRefusedWithAReason) {
 TEST(LevelCheck, AMapGivenByNameIsTheOneChecked) {
     engine::Log::setConsole(false);
     std::string error;
-    auto world = LevelWorld::fromCatalog(HOPSPIRE_ASSETS_DIR, "GameScene", error, "levels/demo");
+    auto world = JumpSimulator::fromCatalog(HOPSPIRE_ASSETS_DIR, "GameScene", error, "levels/demo");
     engine::Log::setConsole(true);
     ASSERT_TRUE(world) << error;
     float top = 0;

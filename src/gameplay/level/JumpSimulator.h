@@ -65,16 +65,17 @@ struct Landing {
     float localX = 0;
 };
 
+class WorkerPool;
+struct JumpScope;
+struct MapNode;
+struct SimulatedTower;
+
 // A tower built from the level pieces, run headless with the game's own components and
 // physics: each jump is simulated on the part of the tower around its start, its moving
 // parts built afresh and set up as they were at that moment.
-// It keeps an engine of its own, and the engine is one per process: destroy the world before
-// the game's engine is made.
-class WorkerPool;
-struct SimScope;
-struct MapNode;
-
-class LevelWorld {
+// It keeps an engine of its own, and the engine is one per process: destroy the simulator
+// before the game's engine is made.
+class JumpSimulator {
 public:
     // Frames of the simulation: one physics step each.
     static constexpr int kRestSteps = 5;
@@ -85,13 +86,13 @@ public:
 
     // `tower` is a template tree like the play scene's; its root's own components are not
     // built (the scene behaviour needs the whole game). Null with `error` set on failure.
-    static std::unique_ptr<LevelWorld> create(const std::filesystem::path& assets, const nlohmann::json& tower,
+    static std::unique_ptr<JumpSimulator> create(const std::filesystem::path& assets, const nlohmann::json& tower,
                                               std::string& error);
     // The tower of a catalog template (the play scene: "GameScene"). A node with a TowerMap
     // component gets its map's pieces; `level`, when given, is the map every such node reads.
-    static std::unique_ptr<LevelWorld> fromCatalog(const std::filesystem::path& assets, const std::string& address,
+    static std::unique_ptr<JumpSimulator> fromCatalog(const std::filesystem::path& assets, const std::string& address,
                                                    std::string& error, const std::string& level = {});
-    ~LevelWorld();
+    ~JumpSimulator();
 
     // The frog set down at `frog` and left to settle.
     Landing settle(engine::Vec3 frog);
@@ -123,18 +124,16 @@ public:
     const std::vector<Box>& boxes() const { return boxes_; }
 
 private:
-    LevelWorld() = default;
-    struct Runner;
-    struct Sim;
-    static std::unique_ptr<LevelWorld> build(const std::filesystem::path& assets, const nlohmann::json& tower,
+    JumpSimulator() = default;
+    static std::unique_ptr<JumpSimulator> build(const std::filesystem::path& assets, const nlohmann::json& tower,
                                              const std::string& level, std::string& error);
     Landing run(const RestState& from, const Jump* jump);
-    Landing runIn(const RestState& from, const Jump* jump, SimScope& scope, bool& wider);
+    Landing runIn(const RestState& from, const Jump* jump, JumpScope& scope, bool& wider);
 
     std::filesystem::path assets_;
     std::unique_ptr<engine::AssetCatalog> catalog_;
     std::shared_ptr<engine::TemplateAsset> tower_;
-    std::unique_ptr<Runner> runner_;
+    std::unique_ptr<SimulatedTower> simulated_;
     std::vector<Box> boxes_;
     int simulations_ = 0;
     int widened_ = 0;

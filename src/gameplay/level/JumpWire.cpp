@@ -1,0 +1,141 @@
+#include "gameplay/level/JumpWire.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace hopspire::level {
+
+namespace {
+
+struct Writer {
+    std::string out;
+    template <class T>
+    void raw(const T& v) {
+        out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    void str(const std::string& s) {
+        raw(static_cast<std::uint32_t>(s.size()));
+        out += s;
+    }
+    void vec(engine::Vec3 v) {
+        raw(v.x);
+        raw(v.y);
+        raw(v.z);
+    }
+    void state(const RestState& s) {
+        vec(s.frog);
+        raw(s.step);
+        raw(static_cast<std::uint32_t>(s.movers.size()));
+        for (const MoverPhase& m : s.movers) {
+            str(m.path);
+            vec(m.position);
+            raw(m.dir);
+            vec(m.target);
+        }
+        raw(static_cast<std::uint32_t>(s.crumbles.size()));
+        for (const CrumbleState& c : s.crumbles) {
+            str(c.path);
+            raw(c.delayCounter);
+            raw(c.destructing);
+            raw(c.disapearCounter);
+        }
+        str(s.carrier);
+    }
+};
+
+struct Reader {
+    std::string_view in;
+    bool ok = true;
+    template <class T>
+    void raw(T& v) {
+        if (in.size() < sizeof v) {
+            ok = false;
+            return;
+        }
+        std::memcpy(&v, in.data(), sizeof v);
+        in.remove_prefix(sizeof v);
+    }
+    void str(std::string& s) {
+        std::uint32_t n = 0;
+        raw(n);
+        if (!ok || in.size() < n) {
+            ok = false;
+            return;
+        }
+        s.assign(in.substr(0, n));
+        in.remove_prefix(n);
+    }
+    void vec(engine::Vec3& v) {
+        raw(v.x);
+        raw(v.y);
+        raw(v.z);
+    }
+    void state(RestState& s) {
+        vec(s.frog);
+        raw(s.step);
+        std::uint32_t n = 0;
+        raw(n);
+        for (std::uint32_t i = 0; ok && i < n; ++i) {
+            MoverPhase m;
+            str(m.path);
+            vec(m.position);
+            raw(m.dir);
+            vec(m.target);
+            s.movers.push_back(std::move(m));
+        }
+        raw(n);
+        for (std::uint32_t i = 0; ok && i < n; ++i) {
+            CrumbleState c;
+            str(c.path);
+            raw(c.delayCounter);
+            raw(c.destructing);
+            raw(c.disapearCounter);
+            s.crumbles.push_back(std::move(c));
+        }
+        str(s.carrier);
+    }
+};
+
+} // namespace
+
+std::string encodeJumpTask(const RestState& from, const Jump& jump) {
+    Writer w;
+    w.state(from);
+    w.raw(jump.right);
+    w.raw(jump.holdSteps);
+    w.raw(jump.waitSteps);
+    return std::move(w.out);
+}
+
+bool decodeJumpTask(std::string_view bytes, RestState& from, Jump& jump) {
+    Reader r{bytes};
+    r.state(from);
+    r.raw(jump.right);
+    r.raw(jump.holdSteps);
+    r.raw(jump.waitSteps);
+    return r.ok;
+}
+
+std::string encodeLanding(const Landing& landing, int widened) {
+    Writer w;
+    w.raw(static_cast<int>(landing.kind));
+    w.state(landing.at);
+    w.str(landing.support);
+    w.raw(landing.localX);
+    w.raw(widened);
+    return std::move(w.out);
+}
+
+bool decodeLanding(std::string_view bytes, Landing& landing, int& widened) {
+    Reader r{bytes};
+    int kind = 0;
+    r.raw(kind);
+    r.state(landing.at);
+    r.str(landing.support);
+    r.raw(landing.localX);
+    r.raw(widened);
+    landing.kind = r.ok ? static_cast<Landing::Kind>(kind) : Landing::Kind::Lost;
+    return r.ok;
+}
+
+} // namespace hopspire::level
