@@ -127,21 +127,21 @@ std::optional<Jump> pickNext(const std::vector<Place>& places, const Place& p) {
 
 } // namespace
 
-CheckResult checkLevel(JumpSimulator& world, engine::Vec3 start, const CheckOptions& options) {
-    CheckResult r;
-    const int simsBefore = world.simulations();
-    Landing first = world.settle(start);
-    if (first.kind != Landing::Kind::Rest) {
-        r.simulations = world.simulations() - simsBefore;
-        return r;
-    }
+namespace {
+
+// The places found so far, looked up by their slot.
+struct PlaceIndex {
+    CheckResult& r;
+    float slotWidth;
     std::map<PlaceKey, int> index;
-    auto lookup = [&](const PlaceKey& key) {
+
+    int lookup(const PlaceKey& key) const {
         auto it = index.find(key);
         return it == index.end() ? -1 : it->second;
-    };
-    auto addPlace = [&](const Landing& l) {
-        PlaceKey key = keyOf(l.support, l.localX, options.slotWidth);
+    }
+    int lookup(const Landing& l) const { return lookup(keyOf(l.support, l.localX, slotWidth)); }
+    int add(const Landing& l) {
+        PlaceKey key = keyOf(l.support, l.localX, slotWidth);
         if (int known = lookup(key); known >= 0) return known;
         index[key] = static_cast<int>(r.places.size());
         Place p;
@@ -150,15 +150,15 @@ CheckResult checkLevel(JumpSimulator& world, engine::Vec3 start, const CheckOpti
         p.localX = l.localX;
         r.places.push_back(std::move(p));
         return static_cast<int>(r.places.size()) - 1;
-    };
-    r.start = addPlace(first);
-    r.places[0].fromStart = 0;
+    }
+};
 
-    const std::vector<Jump> jumps = jumpsToTry(options.chargeStep);
-    world.setWorkers(options.workers > 0 ? options.workers : WorkerPool::availableCores());
-    // A whole round of places at once, so the jumps can go to the workers; the landings are
-    // taken in the order one place after the other would give, so the places and their
-    // numbers do not depend on how the jumps were shared out.
+// Every place the frog can get to from the start, with the jumps between them.
+// A whole round of places at once, so the jumps can go to the workers; the landings are
+// taken in the order one place after the other would give, so the places and their numbers
+// do not depend on how the jumps were shared out.
+void explore(JumpSimulator& world, const std::vector<Jump>& jumps, const CheckOptions& options, PlaceIndex& places) {
+    CheckResult& r = places.r;
     std::vector<int> round{r.start};
     while (!round.empty()) {
         std::vector<JumpSimulator::Task> tasks;
@@ -174,12 +174,11 @@ CheckResult checkLevel(JumpSimulator& world, engine::Vec3 start, const CheckOpti
             if (l.kind == Landing::Kind::Lost) continue;
             int to = -1;
             if (l.kind == Landing::Kind::Rest) {
-                if (static_cast<int>(r.places.size()) >= options.maxPlaces && lookup(keyOf(l.support, l.localX,
-                                                                                          options.slotWidth)) < 0) {
+                if (static_cast<int>(r.places.size()) >= options.maxPlaces && places.lookup(l) < 0) {
                     r.finished = false;
                     continue;
                 }
-                to = addPlace(l);
+                to = places.add(l);
                 Place& target = r.places[static_cast<std::size_t>(to)];
                 if (target.fromStart < 0) {
                     target.fromStart = r.places[static_cast<std::size_t>(at)].fromStart + 1;
@@ -190,8 +189,12 @@ CheckResult checkLevel(JumpSimulator& world, engine::Vec3 start, const CheckOpti
         }
         round = std::move(next);
     }
+}
 
-    // Distances to the goal: relax until nothing changes (the graph is small).
+// Jumps to the goal from every place, the traps (no way there), and each place's next jump
+// and ways on.
+void measureDistances(CheckResult& r) {
+    // Relax until nothing changes (the graph is small).
     for (bool changed = true; changed;) {
         changed = false;
         for (Place& p : r.places) {
@@ -212,81 +215,104 @@ CheckResult checkLevel(JumpSimulator& world, engine::Vec3 start, const CheckOpti
             p.ways = waysOf(r.places, p);
         }
     }
+}
+
+// The route itself is chained from real landings, not from the place found first in a slot:
+// where a jump comes down off the plan, every charge is tried from the exact spot.
+void chainRoute(JumpSimulator& world, const std::vector<Jump>& jumps, const CheckOptions& options,
+                const PlaceIndex& places, const Landing& first) {
+    CheckResult& r = places.r;
     const Place& s = r.places[static_cast<std::size_t>(r.start)];
-    r.goalReachable = s.toGoal > 0;
-    if (r.goalReachable) {
-        // The route itself is chained from real landings, not from the place found first in a
-        // slot: where a jump comes down off the plan, every charge is tried from the exact spot.
-        auto score = [&](const Landing& l) {
-            if (l.kind == Landing::Kind::Goal) return 0;
-            if (l.kind != Landing::Kind::Rest) return std::numeric_limits<int>::max();
-            int p = lookup(keyOf(l.support, l.localX, options.slotWidth));
-            return p < 0 || r.places[static_cast<std::size_t>(p)].toGoal < 0
-                       ? std::numeric_limits<int>::max()
-                       : r.places[static_cast<std::size_t>(p)].toGoal;
-        };
-        // A spot a little off its slot's first landing may not get as far with the plan: then
-        // the best of every charge is taken, and of equally good ones the place the route has
-        // been to least, so that it moves on instead of hopping to and fro.
-        std::map<PlaceKey, int> visits;
-        auto rank = [&](const Landing& l) {
-            int seen = 0;
-            if (l.kind == Landing::Kind::Rest)
-                if (auto it = visits.find(keyOf(l.support, l.localX, options.slotWidth)); it != visits.end())
-                    seen = it->second;
-            return std::pair{score(l), seen};
-        };
-        Landing cur = first;
-        ++visits[keyOf(cur.support, cur.localX, options.slotWidth)];
-        const int limit = 3 * s.toGoal + 10;
-        while (static_cast<int>(r.route.size()) < limit) {
-            int here = r.nearest(cur.support, cur.localX, options.slotWidth);
-            if (here < 0 || !r.places[static_cast<std::size_t>(here)].next) break;
-            Jump j = *r.places[static_cast<std::size_t>(here)].next;
-            Landing l = world.jump(cur.at, j);
-            const int want = r.places[static_cast<std::size_t>(here)].toGoal - 1;
-            // Of the charges that do best, the one whose neighbours land alike: a start or a
-            // moment a little off still gets there.
-            auto pickBest = [&](const std::vector<JumpSimulator::Task>& tasks, const std::vector<Landing>& alts) {
-                int bestBand = -1;
-                for (std::size_t k = 0; k < alts.size(); ++k) {
-                    const auto rk = rank(alts[k]);
-                    if (rk > rank(l)) continue;
-                    const int band = bandOf(tasks, alts, k, options.slotWidth);
-                    if (rk < rank(l) || band > bestBand) {
-                        l = alts[k];
-                        j = tasks[k].second;
-                        bestBand = band;
-                    }
+    auto score = [&](const Landing& l) {
+        if (l.kind == Landing::Kind::Goal) return 0;
+        if (l.kind != Landing::Kind::Rest) return std::numeric_limits<int>::max();
+        int p = places.lookup(l);
+        return p < 0 || r.places[static_cast<std::size_t>(p)].toGoal < 0
+                   ? std::numeric_limits<int>::max()
+                   : r.places[static_cast<std::size_t>(p)].toGoal;
+    };
+    // A spot a little off its slot's first landing may not get as far with the plan: then
+    // the best of every charge is taken, and of equally good ones the place the route has
+    // been to least, so that it moves on instead of hopping to and fro.
+    std::map<PlaceKey, int> visits;
+    auto rank = [&](const Landing& l) {
+        int seen = 0;
+        if (l.kind == Landing::Kind::Rest)
+            if (auto it = visits.find(keyOf(l.support, l.localX, options.slotWidth)); it != visits.end())
+                seen = it->second;
+        return std::pair{score(l), seen};
+    };
+    Landing cur = first;
+    ++visits[keyOf(cur.support, cur.localX, options.slotWidth)];
+    const int limit = 3 * s.toGoal + 10;
+    while (static_cast<int>(r.route.size()) < limit) {
+        int here = r.nearest(cur.support, cur.localX, options.slotWidth);
+        if (here < 0 || !r.places[static_cast<std::size_t>(here)].next) break;
+        Jump j = *r.places[static_cast<std::size_t>(here)].next;
+        Landing l = world.jump(cur.at, j);
+        const int want = r.places[static_cast<std::size_t>(here)].toGoal - 1;
+        // Of the charges that do best, the one whose neighbours land alike: a start or a
+        // moment a little off still gets there.
+        auto pickBest = [&](const std::vector<JumpSimulator::Task>& tasks, const std::vector<Landing>& alts) {
+            int bestBand = -1;
+            for (std::size_t k = 0; k < alts.size(); ++k) {
+                const auto rk = rank(alts[k]);
+                if (rk > rank(l)) continue;
+                const int band = bandOf(tasks, alts, k, options.slotWidth);
+                if (rk < rank(l) || band > bestBand) {
+                    l = alts[k];
+                    j = tasks[k].second;
+                    bestBand = band;
                 }
-            };
-            if (rank(l) > std::pair{want, 0}) {
-                std::vector<JumpSimulator::Task> tasks;
-                for (const Jump& alt : jumps) tasks.push_back({cur.at, alt});
-                pickBest(tasks, world.jumps(tasks));
             }
-            if (rank(l) > std::pair{want, 0} && !cur.at.carrier.empty()) {
-                // On a moving ledge the frog can stand and let the ledge take it to a spot the
-                // plan works from: the shortest wait that does best, of every charge.
-                std::vector<JumpSimulator::Task> tasks;
-                for (int wait = kWaitStride; wait <= kMaxWait; wait += kWaitStride)
-                    for (const Jump& alt : jumps)
-                        tasks.push_back({cur.at, Jump{alt.right, alt.holdSteps, wait}});
-                pickBest(tasks, world.jumps(tasks));
-            }
-            r.route.push_back(j);
-            r.routeStarts.push_back(cur.at);
-            if (l.kind == Landing::Kind::Goal) {
-                r.routeComplete = true;
-                break;
-            }
-            if (l.kind != Landing::Kind::Rest) break;
-            r.routePlaces.push_back(lookup(keyOf(l.support, l.localX, options.slotWidth)));
-            r.routeLandings.push_back(keyOf(l.support, l.localX, options.slotWidth));
-            ++visits[r.routeLandings.back()];
-            cur = l;
+        };
+        if (rank(l) > std::pair{want, 0}) {
+            std::vector<JumpSimulator::Task> tasks;
+            for (const Jump& alt : jumps) tasks.push_back({cur.at, alt});
+            pickBest(tasks, world.jumps(tasks));
         }
+        if (rank(l) > std::pair{want, 0} && !cur.at.carrier.empty()) {
+            // On a moving ledge the frog can stand and let the ledge take it to a spot the
+            // plan works from: the shortest wait that does best, of every charge.
+            std::vector<JumpSimulator::Task> tasks;
+            for (int wait = kWaitStride; wait <= kMaxWait; wait += kWaitStride)
+                for (const Jump& alt : jumps) tasks.push_back({cur.at, Jump{alt.right, alt.holdSteps, wait}});
+            pickBest(tasks, world.jumps(tasks));
+        }
+        r.route.push_back(j);
+        r.routeStarts.push_back(cur.at);
+        if (l.kind == Landing::Kind::Goal) {
+            r.routeComplete = true;
+            break;
+        }
+        if (l.kind != Landing::Kind::Rest) break;
+        r.routePlaces.push_back(places.lookup(l));
+        r.routeLandings.push_back(keyOf(l.support, l.localX, options.slotWidth));
+        ++visits[r.routeLandings.back()];
+        cur = l;
     }
+}
+
+} // namespace
+
+CheckResult checkLevel(JumpSimulator& world, engine::Vec3 start, const CheckOptions& options) {
+    CheckResult r;
+    const int simsBefore = world.simulations();
+    Landing first = world.settle(start);
+    if (first.kind != Landing::Kind::Rest) {
+        r.simulations = world.simulations() - simsBefore;
+        return r;
+    }
+    PlaceIndex places{r, options.slotWidth, {}};
+    r.start = places.add(first);
+    r.places[0].fromStart = 0;
+
+    const std::vector<Jump> jumps = jumpsToTry(options.chargeStep);
+    world.setWorkers(options.workers > 0 ? options.workers : WorkerPool::availableCores());
+    explore(world, jumps, options, places);
+    measureDistances(r);
+    r.goalReachable = r.places[static_cast<std::size_t>(r.start)].toGoal > 0;
+    if (r.goalReachable) chainRoute(world, jumps, options, places, first);
     r.simulations = world.simulations() - simsBefore;
     return r;
 }
