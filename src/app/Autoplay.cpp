@@ -223,32 +223,26 @@ void Autoplay::noteFloor(const std::string& support) {
     engine::Log::info(fmt::format("autoplay: floor {} at frame {}", floor, engine_.frameCount()));
 }
 
-void Autoplay::play() {
-    engine::SceneObject* frog = DynamicGameData::frog.get();
-    auto* pc = frog ? frog->getComponent<PlayerController>() : nullptr;
-    const int steps = stepsSinceLastLook();
-    if (!pc) return;
-    if (tracing() && steps > 0 && phase_ != Phase::Waiting) trace(*frog, *pc, steps);
-
-    if (phase_ == Phase::Holding) {
-        if (!pc->IsHold()) {
-            // A layer opened and dropped the charge; lift the finger and start over.
-            touch_.release();
-            if (routeStep_ > 0) --routeStep_;
-            phase_ = Phase::Waiting;
-            stillSteps_ = 0;
-            return;
-        }
-        heldSteps_ += steps;
-        if (heldSteps_ >= jump_.holdSteps) letGo();
+// A charge under way: let go once held for the jump's steps.
+void Autoplay::hold(const PlayerController& pc, int steps) {
+    if (!pc.IsHold()) {
+        // A layer opened and dropped the charge; lift the finger and start over.
+        touch_.release();
+        if (routeStep_ > 0) --routeStep_;
+        phase_ = Phase::Waiting;
+        stillSteps_ = 0;
         return;
     }
+    heldSteps_ += steps;
+    if (heldSteps_ >= jump_.holdSteps) letGo();
+}
 
-    // Rest: the controller has not seen the frog moving for a few physics steps running,
-    // the same test the checker's simulation uses.
+// Rest: the controller has not seen the frog moving for a few physics steps running, the
+// same test the checker's simulation uses.
+bool Autoplay::atRest(const PlayerController& pc, int steps) {
     if (steps > 0) {
         flightSteps_ += steps;
-        if (pc->isJumping()) {
+        if (pc.isJumping()) {
             airborne_ = true;
             stillSteps_ = 0;
         } else {
@@ -257,62 +251,70 @@ void Autoplay::play() {
         }
     }
     const bool restedAfterJump = airborne_ || flightSteps_ > 60;
-    if (phase_ == Phase::Flying && !restedAfterJump) return;
-    if (stillSteps_ < level::JumpSimulator::kRestSteps || DynamicGameData::StopPlayerInput) return;
+    if (phase_ == Phase::Flying && !restedAfterJump) return false;
+    if (stillSteps_ < level::JumpSimulator::kRestSteps || DynamicGameData::StopPlayerInput) return false;
+    return true;
+}
 
-    if (phase_ == Phase::Flying || !current_) {
-        waited_ = 0;
-        synced_ = false;
-        phase_ = Phase::Waiting;
-        waitStart_ = engine_.time();
-        auto* physics = engine_.system<engine::Physics2D>();
-        const engine::Vec3 p = frog->transform().position();
-        auto hit = physics ? level::supportUnder(*physics, *frog) : std::nullopt;
-        std::string support;
-        float localX = 0;
-        if (hit && hit->collider) {
-            support = towerPath(hit->collider->object(), route_.tower);
-            localX = level::localXOn(*hit, *frog);
-        }
-        current_ = placeFor(support, localX, p);
-        if (!current_) return;
-        noteFloor(support);
-        const level::PlaceKey landed = level::keyOf(support, localX, route_.slotWidth);
-        // On the simulated route while every landing is the simulated one.
-        if (routeStep_ >= 0 && routeStep_ < static_cast<int>(route_.steps.size())) {
-            const auto& st = route_.steps[static_cast<std::size_t>(routeStep_)];
-            const bool onIt = routeStep_ == 0 ? landed == route_.startKey
-                                              : route_.steps[static_cast<std::size_t>(routeStep_ - 1)].lands == landed;
-            if (!onIt) routeStep_ = -1;
-            else {
-                jump_ = st.jump;
-                sync_ = st.sync;
-            }
-        } else {
-            routeStep_ = -1;
-        }
-        if (routeStep_ < 0) {
-            // Each landing here takes the next way on; once every way has come back, every
-            // charge to both sides in turn, so a place the plan misjudged is left in the end.
-            const std::size_t ways = current_->ways.size();
-            const std::size_t n = static_cast<std::size_t>(visits_[current_]++) % (ways + kEveryCharge);
-            if (n < ways) {
-                jump_ = current_->ways[n].jump;
-                sync_ = current_->ways[n].sync;
-            } else {
-                // Counted over all places, so a neighbouring place's turn goes on from here; the
-                // strongest first, which get furthest from where the plan went wrong.
-                const int k = static_cast<int>(everyCharge_++ % kEveryCharge);
-                jump_ = {k % 2 == 1, static_cast<int>(kEveryCharge) - 2 - k / 2 * 2, 0};
-                sync_.reset();
-            }
-        }
-        if (!expectedSupport_.empty() && (landed.support != expectedSupport_ || landed.slot != expectedSlot_))
-            engine::Log::info(fmt::format("autoplay: came down on {} at ({:.2f}, {:.2f}), not where the route "
-                                          "went; going on from here",
-                                          support, p.x, p.y));
+// Landed: where the frog is, and the jump to make from there (the simulated route's while
+// every landing is the simulated one). False when the place is not known.
+bool Autoplay::chooseJump(engine::SceneObject& frog) {
+    waited_ = 0;
+    synced_ = false;
+    phase_ = Phase::Waiting;
+    waitStart_ = engine_.time();
+    auto* physics = engine_.system<engine::Physics2D>();
+    const engine::Vec3 p = frog.transform().position();
+    auto hit = physics ? level::supportUnder(*physics, frog) : std::nullopt;
+    std::string support;
+    float localX = 0;
+    if (hit && hit->collider) {
+        support = towerPath(hit->collider->object(), route_.tower);
+        localX = level::localXOn(*hit, frog);
     }
+    current_ = placeFor(support, localX, p);
+    if (!current_) return false;
+    noteFloor(support);
+    const level::PlaceKey landed = level::keyOf(support, localX, route_.slotWidth);
+    // On the simulated route while every landing is the simulated one.
+    if (routeStep_ >= 0 && routeStep_ < static_cast<int>(route_.steps.size())) {
+        const auto& st = route_.steps[static_cast<std::size_t>(routeStep_)];
+        const bool onIt = routeStep_ == 0 ? landed == route_.startKey
+                                          : route_.steps[static_cast<std::size_t>(routeStep_ - 1)].lands == landed;
+        if (!onIt) routeStep_ = -1;
+        else {
+            jump_ = st.jump;
+            sync_ = st.sync;
+        }
+    } else {
+        routeStep_ = -1;
+    }
+    if (routeStep_ < 0) {
+        // Each landing here takes the next way on; once every way has come back, every
+        // charge to both sides in turn, so a place the plan misjudged is left in the end.
+        const std::size_t ways = current_->ways.size();
+        const std::size_t n = static_cast<std::size_t>(visits_[current_]++) % (ways + kEveryCharge);
+        if (n < ways) {
+            jump_ = current_->ways[n].jump;
+            sync_ = current_->ways[n].sync;
+        } else {
+            // Counted over all places, so a neighbouring place's turn goes on from here; the
+            // strongest first, which get furthest from where the plan went wrong.
+            const int k = static_cast<int>(everyCharge_++ % kEveryCharge);
+            jump_ = {k % 2 == 1, static_cast<int>(kEveryCharge) - 2 - k / 2 * 2, 0};
+            sync_.reset();
+        }
+    }
+    if (!expectedSupport_.empty() && (landed.support != expectedSupport_ || landed.slot != expectedSlot_))
+        engine::Log::info(fmt::format("autoplay: came down on {} at ({:.2f}, {:.2f}), not where the route "
+                                      "went; going on from here",
+                                      support, p.x, p.y));
+    return true;
+}
 
+// Whether the jump may go now: a planned stand waits until the ledge is in time, then the
+// jump's wait.
+bool Autoplay::inTime(engine::SceneObject& frog, int steps) {
     // Once in time, the ledge may move on: a planned stand comes after it.
     if (sync_ && !synced_ && engine_.time() - waitStart_ < kMaxSyncWait) {
         const level::MoverPhase& m = *sync_;
@@ -322,10 +324,10 @@ void Autoplay::play() {
             const bool sameWay = (mp->direction().x > 0) == (m.dir > 0);
             // Off the route, a frog riding the ledge goes from where the place's plan went
             // from: its own spot on the ledge may not be the one the plan had.
-            const bool riding = routeStep_ < 0 && frog->transform().parent() == &mover->transform();
-            const float off = riding ? frog->transform().position().x - current_->position.x
+            const bool riding = routeStep_ < 0 && frog.transform().parent() == &mover->transform();
+            const float off = riding ? frog.transform().position().x - current_->position.x
                                      : mover->transform().position().x - m.position.x;
-            if (!sameWay || std::fabs(off) > kSyncTolerance) return;
+            if (!sameWay || std::fabs(off) > kSyncTolerance) return false;
         }
     }
 
@@ -333,13 +335,16 @@ void Autoplay::play() {
     // in time (at once when resting, as simulated).
     if (synced_) waited_ += steps;
     synced_ = true;
-    if (waited_ < jump_.waitSteps) return;
+    return waited_ >= jump_.waitSteps;
+}
 
+// Presses for the chosen jump, and notes where the route expects the frog next.
+void Autoplay::press(engine::SceneObject& frog) {
     // The route's touch points are on a 1080 x 2400 screen; a window's screen is smaller.
     const engine::Vec2 at = jump_.right ? level::JumpSimulator::kRightTouch : level::JumpSimulator::kLeftTouch;
     if (tracing()) {
-        auto* rb = frog->getComponent<engine::Rigidbody2D>();
-        const engine::Vec3 p = frog->transform().position();
+        auto* rb = frog.getComponent<engine::Rigidbody2D>();
+        const engine::Vec3 p = frog.transform().position();
         const engine::Vec2 v = rb ? rb->velocity() : engine::Vec2{};
         engine::Log::info(fmt::format("trace: press route step {} {} hold {} wait {} at ({:.4f}, {:.4f}) "
                                       "vel ({:.4f}, {:.4f})",
@@ -362,6 +367,23 @@ void Autoplay::play() {
     }
     // The lightest jump is a tap: held across no step at all.
     if (jump_.holdSteps == 0) letGo();
+}
+
+void Autoplay::play() {
+    engine::SceneObject* frog = DynamicGameData::frog.get();
+    auto* pc = frog ? frog->getComponent<PlayerController>() : nullptr;
+    const int steps = stepsSinceLastLook();
+    if (!pc) return;
+    if (tracing() && steps > 0 && phase_ != Phase::Waiting) trace(*frog, *pc, steps);
+
+    if (phase_ == Phase::Holding) {
+        hold(*pc, steps);
+        return;
+    }
+    if (!atRest(*pc, steps)) return;
+    if ((phase_ == Phase::Flying || !current_) && !chooseJump(*frog)) return;
+    if (!inTime(*frog, steps)) return;
+    press(*frog);
 }
 
 } // namespace hopspire::app

@@ -53,7 +53,14 @@ private:
     enum class Phase { Waiting, Holding, Flying };
     void menus(int frame);
     bool click(const std::string& target, int frame);
+    // One look at the frog before a frame: the charge held, the landing awaited, the next jump
+    // chosen, timed and pressed.
     void play();
+    void hold(const PlayerController& pc, int steps);
+    bool atRest(const PlayerController& pc, int steps);
+    bool chooseJump(engine::SceneObject& frog);
+    bool inTime(engine::SceneObject& frog, int steps);
+    void press(engine::SceneObject& frog);
     int stepsSinceLastLook();
     void noteFloor(const std::string& support);
     const level::RoutePlace* placeFor(const std::string& support, float localX, engine::Vec3 p) const;
