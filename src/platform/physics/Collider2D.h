@@ -74,6 +74,7 @@ protected:
 
 private:
     friend class Physics2D;
+    friend class ContactBook;
     struct Touch {
         Collider2D* other;
         bool trigger;

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Collision2D.h"
+#include "platform/physics/ContactBook.h"
 #include "platform/physics/Rigidbody2D.h"
 
 #include <box2d/box2d.h>
@@ -59,10 +60,6 @@ void wakeTouching(b2Body* body) {
         if (ce->contact->IsTouching()) ce->other->SetAwake(true);
 }
 
-using PairKey = std::pair<std::uint64_t, std::uint64_t>;
-
-PairKey keyOf(std::uint64_t ia, std::uint64_t ib) { return ia < ib ? PairKey{ia, ib} : PairKey{ib, ia}; }
-
 } // namespace
 
 struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
@@ -71,51 +68,12 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     std::vector<Rigidbody2D*> bodies;
     std::vector<Collider2D*> colliders;
     std::uint64_t nextId = 1;
-    bool stepping = false;
-    bool dispatching = false;
-    int silent = 0; // Box2D contact ends we cause ourselves are bookkept by hand
+    ContactBook contacts;
 
-    // Contact changes seen by Box2D during a step.
-    struct Event {
-        Collider2D* a;
-        Collider2D* b;
-        bool begin;
-        bool trigger;
-        std::vector<ContactPoint2D> points; // normals from a to b
-        Vec2 relVel;                        // b's velocity minus a's
-    };
-    std::vector<Event> events;
-
-    // Collider pairs in contact; several Box2D contacts may make one pair (capsules).
-    struct Pair {
-        Collider2D* a;
-        Collider2D* b;
-        int contacts;
-        bool trigger;
-        // The shape of one side was rebuilt: the pair survives if the next step finds the new
-        // shape still in contact, and ends otherwise.
-        bool stale;
-    };
-    std::map<PairKey, Pair> pairs;
-
-    enum class Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit };
-    struct Note {
-        Kind kind;
-        Ref<Collider2D> a, b;
-        Ref<SceneObject> aBody, bBody; // rigidbody objects at the time, also told
-        PairKey key;
-        std::vector<ContactPoint2D> points;
-        Vec2 relVel;
-    };
-    // Sent in order from `noteHead`; a queue that keeps its storage between steps.
-    std::vector<Note> notes;
-    std::size_t noteHead = 0;
     // Scratch lists of the step, kept to reuse their storage.
     std::vector<std::pair<Rigidbody2D*, b2Vec2>> moves;
     std::vector<std::pair<int, Rigidbody2D*>> moving;
     ShapeParts shapeScratch;
-    std::vector<Component*> receivers;
-    bool receiversInUse = false;
     // World changes asked for while Box2D is inside a step.
     std::vector<std::function<void()>> deferred;
 
@@ -138,185 +96,8 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
         if (!a || !b) return true;
         return layersCollide(a->object().layer, b->object().layer);
     }
-    void BeginContact(b2Contact* c) override { record(c, true); }
-    void EndContact(b2Contact* c) override { record(c, false); }
-
-    void record(b2Contact* c, bool begin) {
-        if (silent) return;
-        Collider2D* a = colliderOf(c->GetFixtureA());
-        Collider2D* b = colliderOf(c->GetFixtureB());
-        if (!a || !b || a == b) return;
-        Event e{a, b, begin, c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor(), {}, {}};
-        e.relVel = fromB2(c->GetFixtureB()->GetBody()->GetLinearVelocity() -
-                          c->GetFixtureA()->GetBody()->GetLinearVelocity());
-        if (begin && !e.trigger) {
-            b2WorldManifold wm;
-            c->GetWorldManifold(&wm);
-            int n = c->GetManifold()->pointCount;
-            for (int i = 0; i < n; ++i) e.points.push_back({fromB2(wm.points[i]), fromB2(wm.normal)});
-        }
-        events.push_back(std::move(e));
-    }
-
-    static Ref<SceneObject> bodyObjectOf(const Collider2D& c) {
-        Rigidbody2D* rb = c.attachedRigidbody();
-        if (!rb || &rb->object() == &c.object()) return {};
-        return Ref<SceneObject>(&rb->object());
-    }
-
-    void note(Kind kind, Collider2D* a, Collider2D* b, PairKey key, std::vector<ContactPoint2D> points = {},
-              Vec2 relVel = {}) {
-        notes.push_back({kind, a, b, bodyObjectOf(*a), bodyObjectOf(*b), key, std::move(points), relVel});
-    }
-
-    static void eraseTouch(Collider2D* from, Collider2D* other) {
-        std::erase_if(from->touching_, [other](const Collider2D::Touch& t) { return t.other == other; });
-    }
-
-    void endPair(std::map<PairKey, Pair>::iterator it, bool notify, Vec2 relVel = {}) {
-        PairKey key = it->first;
-        Pair p = it->second;
-        pairs.erase(it);
-        eraseTouch(p.a, p.b);
-        eraseTouch(p.b, p.a);
-        if (notify) note(p.trigger ? Kind::TriggerExit : Kind::CollisionExit, p.a, p.b, key, {}, relVel);
-    }
-
-    void processEvents() {
-        for (Event& e : events) {
-            PairKey key = keyOf(e.a->id_, e.b->id_);
-            if (e.begin) {
-                auto [it, inserted] = pairs.try_emplace(key, Pair{e.a, e.b, 0, e.trigger, false});
-                Pair& p = it->second;
-                if (p.stale) {
-                    p.stale = false;
-                    p.contacts = 1;
-                    continue;
-                }
-                if (++p.contacts > 1) continue;
-                e.a->touching_.push_back({e.b, e.trigger});
-                e.b->touching_.push_back({e.a, e.trigger});
-                note(e.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, e.a, e.b, key, std::move(e.points),
-                     e.relVel);
-            } else {
-                auto it = pairs.find(key);
-                if (it == pairs.end() || it->second.stale) continue;
-                if (--it->second.contacts > 0) continue;
-                PairKey k = it->first;
-                Pair p = it->second;
-                pairs.erase(it);
-                eraseTouch(p.a, p.b);
-                eraseTouch(p.b, p.a);
-                note(p.trigger ? Kind::TriggerExit : Kind::CollisionExit, e.a, e.b, k, {}, e.relVel);
-            }
-        }
-        events.clear();
-    }
-
-    void resolveStale() {
-        for (auto it = pairs.begin(); it != pairs.end();) {
-            auto next = std::next(it);
-            if (it->second.stale) endPair(it, true);
-            it = next;
-        }
-    }
-
-    // Ends every pair of `c`: with exit callbacks, or quietly when it is going away for good.
-    void purgePairs(Collider2D& c, bool notify) {
-        while (!c.touching_.empty()) {
-            Collider2D* other = c.touching_.back().other;
-            auto it = pairs.find(keyOf(c.id_, other->id_));
-            if (it == pairs.end()) {
-                c.touching_.pop_back();
-                continue;
-            }
-            Vec2 relVel{};
-            if (c.body_ && other->body_) relVel = fromB2(other->body_->GetLinearVelocity() - c.body_->GetLinearVelocity());
-            endPair(it, notify, relVel);
-        }
-    }
-
-    void markStale(Collider2D& c) {
-        for (const Collider2D::Touch& t : c.touching_) {
-            auto it = pairs.find(keyOf(c.id_, t.other->id_));
-            if (it == pairs.end()) continue;
-            it->second.stale = true;
-            it->second.contacts = 0;
-        }
-    }
-
-    // --- delivery
-    // The receivers are the components the object has when the callback starts: ones added by
-    // a hook wait for the next callback, ones destroyed by a hook still hear this one.
-    void tell(SceneObject* receiver, const std::function<void(Component&)>& hook) {
-        if (!receiver || receiver->destroyRequested()) return;
-        std::vector<Component*> local;
-        const bool nested = receiversInUse;
-        std::vector<Component*>& list = nested ? local : receivers;
-        list.clear();
-        for (const auto& c : receiver->components())
-            if (!c->destroyRequested()) list.push_back(c.get());
-        receiversInUse = true;
-        for (Component* comp : list) {
-            if (!receiver->activeInHierarchy()) break;
-            hook(*comp);
-        }
-        if (!nested) {
-            receivers.clear();
-            receiversInUse = false;
-        }
-    }
-
-    void deliverSide(const Note& n, Collider2D& self, Collider2D& other, SceneObject* selfBody, bool isA) {
-        std::function<void(Component&)> hook;
-        Collision2D collision;
-        switch (n.kind) {
-        case Kind::TriggerEnter: hook = [&](Component& c) { c.onTriggerEnter2D(other); }; break;
-        case Kind::TriggerStay: hook = [&](Component& c) { c.onTriggerStay2D(other); }; break;
-        case Kind::TriggerExit: hook = [&](Component& c) { c.onTriggerExit2D(other); }; break;
-        case Kind::CollisionEnter:
-        case Kind::CollisionExit:
-            collision.collider = &other;
-            collision.otherCollider = &self;
-            collision.rigidbody = other.attachedRigidbody();
-            collision.otherRigidbody = self.attachedRigidbody();
-            // Stored normals point from a to b; each side hears them pointing at itself.
-            for (ContactPoint2D p : n.points) {
-                if (isA) p.normal = -p.normal;
-                collision.contacts.push_back(p);
-            }
-            collision.relativeVelocity = isA ? n.relVel : -n.relVel;
-            if (n.kind == Kind::CollisionEnter) hook = [&](Component& c) { c.onCollisionEnter2D(collision); };
-            else hook = [&](Component& c) { c.onCollisionExit2D(collision); };
-            break;
-        }
-        tell(&self.object(), hook);
-        if (selfBody && selfBody != &self.object()) tell(selfBody, hook);
-    }
-
-    void deliver(const Note& n) {
-        Collider2D* a = n.a.get();
-        Collider2D* b = n.b.get();
-        if (!a || !b) return;
-        if (n.kind == Kind::TriggerStay && !pairs.count(n.key)) return;
-        deliverSide(n, *a, *b, n.aBody.get(), true);
-        if (!n.b.get() || !n.a.get()) return;
-        deliverSide(n, *b, *a, n.bBody.get(), false);
-    }
-
-    // Sends what is queued, unless a step or an outer delivery is under way (then that one
-    // sends it, after what it is sending now).
-    void flush() {
-        if (dispatching || stepping) return;
-        dispatching = true;
-        while (noteHead < notes.size()) {
-            Note n = std::move(notes[noteHead++]);
-            deliver(n);
-        }
-        notes.clear();
-        noteHead = 0;
-        dispatching = false;
-    }
+    void BeginContact(b2Contact* c) override { contacts.record(c, true); }
+    void EndContact(b2Contact* c) override { contacts.record(c, false); }
 
     void runDeferred() {
         while (!deferred.empty() && !world.IsLocked()) {
@@ -564,7 +345,7 @@ void Physics2D::addBody(Rigidbody2D& rb) {
     // Colliders already in the simulation that belong to this body now move over to it.
     for (Collider2D* c : m.colliders) {
         if (c->rigidbody_ == &rb || simulatedBodyFor(*c) != &rb) continue;
-        m.markStale(*c);
+        m.contacts.markStale(*c);
         detachCollider(*c);
         attachCollider(*c);
     }
@@ -588,13 +369,13 @@ void Physics2D::removeBody(Rigidbody2D& rb, bool silent) {
     for (Collider2D* c : m.colliders)
         if (c->rigidbody_ == &rb) attached.push_back(c);
     for (Collider2D* c : attached) {
-        if (silent) m.purgePairs(*c, false);
-        else m.markStale(*c);
+        if (silent) m.contacts.purgePairs(*c, false);
+        else m.contacts.markStale(*c);
         detachCollider(*c);
     }
-    ++m.silent;
+    ++m.contacts.silent;
     m.world.DestroyBody(rb.body_);
-    --m.silent;
+    --m.contacts.silent;
     rb.body_ = nullptr;
     rb.moveTarget_.reset();
     std::erase(m.bodies, &rb);
@@ -607,7 +388,7 @@ void Physics2D::removeBody(Rigidbody2D& rb, bool silent) {
         if (c->isActiveAndEnabled() && chainActive(c->object())) attachCollider(*c);
         // The others are on their way out: their own onDisable ends their pairs.
     }
-    m.flush();
+    m.contacts.flush();
 }
 
 // --- colliders -------------------------------------------------------------------------------
@@ -638,13 +419,13 @@ void Physics2D::removeCollider(Collider2D& c, bool silent) {
         });
         return;
     }
-    m.purgePairs(c, !silent);
+    m.contacts.purgePairs(c, !silent);
     Rigidbody2D* rb = c.rigidbody_;
     detachCollider(c);
     if (rb && rb->body_) applyMass(*rb, rb->body_);
     std::erase(m.colliders, &c);
     c.physics_ = nullptr;
-    if (!silent) m.flush();
+    if (!silent) m.contacts.flush();
 }
 
 namespace {
@@ -688,13 +469,13 @@ void Physics2D::attachCollider(Collider2D& c) {
 void Physics2D::detachCollider(Collider2D& c) {
     Impl& m = *impl_;
     if (!c.body_) return;
-    ++m.silent;
+    ++m.contacts.silent;
     if (c.ownsBody_) {
         m.world.DestroyBody(c.body_);
     } else {
         for (b2Fixture* f : c.fixtures_) c.body_->DestroyFixture(f);
     }
-    --m.silent;
+    --m.contacts.silent;
     c.fixtures_.clear();
     c.built_.clear();
     c.body_ = nullptr;
@@ -777,10 +558,10 @@ void Physics2D::syncCollider(Collider2D& c) {
     }
     if (c.isTrigger != c.builtTrigger_) {
         // A trigger and a solid collider see different things: everything starts over.
-        m.purgePairs(c, true);
+        m.contacts.purgePairs(c, true);
         detachCollider(c);
         attachCollider(c);
-        m.flush();
+        m.contacts.flush();
         return;
     }
     if (c.friction != c.builtFriction_ || c.bounciness != c.builtBounciness_) {
@@ -811,11 +592,11 @@ void Physics2D::syncCollider(Collider2D& c) {
         c.rememberShape();
         return;
     }
-    m.markStale(c);
+    m.contacts.markStale(c);
     b2Body* body = c.body_;
-    ++m.silent;
+    ++m.contacts.silent;
     for (b2Fixture* f : c.fixtures_) body->DestroyFixture(f);
-    --m.silent;
+    --m.contacts.silent;
     c.fixtures_.clear();
     buildFixtures(c);
     if (c.rigidbody_) applyMass(*c.rigidbody_, body);
@@ -846,7 +627,7 @@ void Physics2D::syncTransforms() {
         Collider2D& c = *m.colliders[i];
         if (c.object().transform().hasChanged || c.fieldsChanged()) syncCollider(c);
     }
-    m.flush();
+    m.contacts.flush();
 }
 
 void Physics2D::physicsStep(Engine&, float dt) {
@@ -869,9 +650,9 @@ void Physics2D::physicsStep(Engine&, float dt) {
     }
 
     // 2. The step itself. Box2D callbacks only record.
-    m.stepping = true;
+    m.contacts.stepping = true;
     m.world.Step(dt, VelocityIterations, PositionIterations);
-    m.stepping = false;
+    m.contacts.stepping = false;
     m.runDeferred();
 
     for (auto& [rb, velocity] : moves) {
@@ -924,11 +705,10 @@ void Physics2D::physicsStep(Engine&, float dt) {
     }
 
     // 4. Callbacks: enters and exits as Box2D saw them, then a stay for every trigger pair.
-    m.processEvents();
-    m.resolveStale();
-    for (auto& [key, pair] : m.pairs)
-        if (pair.trigger) m.note(Impl::Kind::TriggerStay, pair.a, pair.b, key);
-    m.flush();
+    m.contacts.processEvents();
+    m.contacts.resolveStale();
+    m.contacts.noteTriggerStays();
+    m.contacts.flush();
 }
 
 void Physics2D::render(Engine& engine) {
