@@ -1,6 +1,8 @@
 #include "platform/render/SdlRenderer.h"
 
 #include "platform/core/Log.h"
+#include "platform/render/RichText.h"
+#include "platform/render/SdlImage.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -9,34 +11,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <fstream>
 #include <iterator>
-#include <mutex>
-#include <thread>
-#include <utility>
-#include <sstream>
 
 namespace engine {
 
-struct SdlRenderer::Owner {
-    SDL_Renderer* renderer = nullptr;
-    long long rasterisations = 0;
-    Rasteriser* rasteriser = nullptr; // set while pictures are made in the background
-};
-
 namespace {
 
-constexpr int MaxImageSide = 4096;
-constexpr std::size_t SizesPerImage = 6;
-// A zooming camera asks for a new size every frame, and rasterising a backdrop again each time
-// stalls those frames. While the size changes, a picture up to ReuseHeadroom larger is drawn
-// scaled down, and new pictures get RasterHeadroom to grow into; a size asked for SettleDraws
-// times in a row gets its exact picture, so a still screen stays crisp.
-constexpr double ReuseHeadroom = 1.2;
-constexpr double RasterHeadroom = 1.1;
-constexpr int SettleDraws = 30;
 constexpr std::size_t TextCacheSoftLimit = 384;
 
 Uint8 toByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
@@ -48,293 +29,6 @@ bool endsWithNoCase(const std::string& s, std::string_view suffix) {
     for (std::size_t i = 0; i < suffix.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i]) return false;
     return true;
-}
-
-// One decoded picture; textures are made per renderer size on first draw.
-class SdlImage : public Image {
-public:
-    std::shared_ptr<SdlRenderer::Owner> owner;
-    std::string file;
-    bool svg = false;
-    int w = 0, h = 0;
-    std::shared_ptr<const std::string> svgData; // the file's text, rasterised again per size
-    SDL_Surface* bitmap = nullptr; // PNG pixels
-    mutable SDL_Texture* bitmapTexture = nullptr;
-    struct Sized {
-        int w, h;
-        SDL_Texture* texture;
-        std::uint64_t used;
-    };
-    mutable std::vector<Sized> sized;
-    mutable std::uint64_t clock = 0;
-    mutable int askedW = 0, askedH = 0, askedRuns = 0; // the size last asked for, how many times in a row
-    mutable bool pending = false;                      // a picture is being made in the background
-
-    ~SdlImage() override {
-        if (owner && owner->renderer) {
-            for (auto& s : sized) SDL_DestroyTexture(s.texture);
-            if (bitmapTexture) SDL_DestroyTexture(bitmapTexture);
-        }
-        if (bitmap) SDL_FreeSurface(bitmap);
-    }
-    int naturalWidth() const override { return w; }
-    int naturalHeight() const override { return h; }
-
-    SDL_Texture* textureFor(SDL_Renderer* r, int pw, int ph) const {
-        if (!svg) {
-            if (!bitmapTexture) {
-                bitmapTexture = SDL_CreateTextureFromSurface(r, bitmap);
-                if (bitmapTexture) SDL_SetTextureBlendMode(bitmapTexture, SDL_BLENDMODE_BLEND);
-            }
-            return bitmapTexture;
-        }
-        pw = std::clamp(pw, 1, MaxImageSide);
-        ph = std::clamp(ph, 1, MaxImageSide);
-        ++clock;
-        const bool changing = askedRuns > 0 && (pw != askedW || ph != askedH);
-        if (changing) askedRuns = 0;
-        askedW = pw;
-        askedH = ph;
-        ++askedRuns;
-        Sized* close = nullptr;
-        for (auto& s : sized) {
-            if (s.w == pw && s.h == ph) {
-                s.used = clock;
-                return s.texture;
-            }
-            if (s.w >= pw && s.h >= ph && s.w <= pw * ReuseHeadroom && s.h <= ph * ReuseHeadroom &&
-                (!close || s.w * s.h < close->w * close->h))
-                close = &s;
-        }
-        if (askedRuns < SettleDraws) {
-            if (close) {
-                close->used = clock;
-                return close->texture;
-            }
-            if (changing) {
-                pw = std::min(MaxImageSide, static_cast<int>(std::ceil(pw * RasterHeadroom)));
-                ph = std::min(MaxImageSide, static_cast<int>(std::ceil(ph * RasterHeadroom)));
-            }
-        }
-        // In the background, what there is stands in until the new picture is made.
-        if (owner->rasteriser && !sized.empty()) {
-            if (!pending) {
-                pending = true;
-                postRaster(pw, ph);
-            }
-            const double wanted = static_cast<double>(pw) * ph;
-            auto off = [&](const Sized& s) { return std::abs(std::log(static_cast<double>(s.w) * s.h / wanted)); };
-            auto nearest = std::min_element(sized.begin(), sized.end(),
-                                            [&](const Sized& a, const Sized& b) { return off(a) < off(b); });
-            nearest->used = clock;
-            return nearest->texture;
-        }
-        return adopt(r, pw, ph, rasterise(*svgData, pw, ph));
-    }
-
-    // Makes a texture of a rasterised picture (taking the surface) and keeps it among the sizes.
-    SDL_Texture* adopt(SDL_Renderer* r, int pw, int ph, SDL_Surface* surf) const {
-        if (!surf) return nullptr;
-        ++owner->rasterisations;
-        SDL_Texture* tex = SDL_CreateTextureFromSurface(r, surf);
-        SDL_FreeSurface(surf);
-        if (!tex) return nullptr;
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        if (sized.size() >= SizesPerImage) {
-            auto oldest = std::min_element(sized.begin(), sized.end(),
-                                           [](const Sized& a, const Sized& b) { return a.used < b.used; });
-            SDL_DestroyTexture(oldest->texture);
-            sized.erase(oldest);
-        }
-        sized.push_back({pw, ph, tex, clock});
-        return tex;
-    }
-
-    static SDL_Surface* rasterise(const std::string& svgText, int pw, int ph) {
-        SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), static_cast<int>(svgText.size()));
-        SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, pw, ph) : nullptr;
-        if (rw) SDL_RWclose(rw);
-        return surf;
-    }
-
-private:
-    void postRaster(int pw, int ph) const;
-};
-
-} // namespace
-
-// Rasterises SVG pictures on a thread of its own, so a window never waits for a big one:
-// a frame posts the size it wants and draws the nearest picture it has until it is made.
-class SdlRenderer::Rasteriser {
-public:
-    struct Done {
-        const SdlImage* image;
-        int w, h;
-        SDL_Surface* surface; // null when the picture could not be made
-    };
-
-    Rasteriser() : thread_([this] { run(); }) {}
-    ~Rasteriser() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-        for (auto& d : done_)
-            if (d.surface) SDL_FreeSurface(d.surface);
-    }
-    Rasteriser(const Rasteriser&) = delete;
-    Rasteriser& operator=(const Rasteriser&) = delete;
-
-    void post(const SdlImage* image, std::shared_ptr<const std::string> svg, int w, int h) {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back({image, std::move(svg), w, h});
-        }
-        wake_.notify_one();
-    }
-    std::vector<Done> takeDone() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(done_, {});
-    }
-
-private:
-    struct Job {
-        const SdlImage* image;
-        std::shared_ptr<const std::string> svg;
-        int w, h;
-    };
-    void run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-            if (stop_) return;
-            Job job = std::move(jobs_.front());
-            jobs_.pop_front();
-            lock.unlock();
-            SDL_Surface* surface = SdlImage::rasterise(*job.svg, job.w, job.h);
-            lock.lock();
-            done_.push_back({job.image, job.w, job.h, surface});
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    std::vector<Done> done_;
-    bool stop_ = false;
-    std::thread thread_; // last: starts once the rest is ready
-};
-
-namespace {
-
-void SdlImage::postRaster(int pw, int ph) const { owner->rasteriser->post(this, svgData, pw, ph); }
-
-// Decodes one UTF-8 code point at s[i], advancing i; malformed bytes read as U+FFFD.
-char32_t nextCodePoint(std::string_view s, std::size_t& i) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k < len; ++k) {
-        auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    i += len;
-    return cp;
-}
-
-// Scripts written without spaces: a line may break between any two of their characters.
-bool breaksAnywhere(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
-}
-
-struct Token {
-    enum Kind { Word, Space, Break } kind;
-    std::string text;
-    Color color;
-};
-
-bool parseHexColor(std::string_view hex, Color base, Color& out) {
-    if (hex.size() != 6 && hex.size() != 8) return false;
-    unsigned v[4] = {0, 0, 0, 255};
-    for (std::size_t k = 0; k < hex.size() / 2; ++k) {
-        unsigned byte = 0;
-        for (int d = 0; d < 2; ++d) {
-            char c = hex[k * 2 + d];
-            int n = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                  : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-            if (n < 0) return false;
-            byte = byte * 16 + n;
-        }
-        v[k] = byte;
-    }
-    out = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, hex.size() == 8 ? v[3] / 255.0f : base.a};
-    return true;
-}
-
-// Splits text into words, spaces, line breaks and single characters of space-less scripts,
-// each with the colour its <color> spans give it.
-std::vector<Token> tokenize(std::string_view s, Color base, bool rich) {
-    std::vector<Token> out;
-    std::vector<Color> stack{base};
-    auto push = [&](Token::Kind kind, std::string_view text) {
-        Color c = stack.back();
-        if (kind == Token::Word && !out.empty() && out.back().kind == Token::Word && out.back().color == c &&
-            !out.back().text.empty()) {
-            // continue the current word unless its last character breaks anywhere
-            std::size_t j = 0;
-            std::string_view last = out.back().text;
-            char32_t lastCp = 0;
-            while (j < last.size()) lastCp = nextCodePoint(last, j);
-            if (!breaksAnywhere(lastCp)) {
-                out.back().text += text;
-                return;
-            }
-        }
-        out.push_back({kind, std::string(text), c});
-    };
-    std::size_t i = 0;
-    while (i < s.size()) {
-        if (rich && s[i] == '<') {
-            if (s.substr(i, 8) == "</color>") {
-                if (stack.size() > 1) stack.pop_back();
-                i += 8;
-                continue;
-            }
-            if (s.substr(i, 8) == "<color=#") {
-                auto close = s.find('>', i);
-                Color c;
-                if (close != std::string_view::npos && parseHexColor(s.substr(i + 8, close - i - 8), base, c)) {
-                    stack.push_back(c);
-                    i = close + 1;
-                    continue;
-                }
-            }
-        }
-        std::size_t start = i;
-        char32_t cp = nextCodePoint(s, i);
-        std::string_view piece = s.substr(start, i - start);
-        if (cp == '\n') {
-            out.push_back({Token::Break, {}, stack.back()});
-        } else if (cp == ' ' || cp == '\t') {
-            out.push_back({Token::Space, " ", stack.back()});
-        } else if (breaksAnywhere(cp)) {
-            out.push_back({Token::Word, std::string(piece), stack.back()});
-        } else {
-            push(Token::Word, piece);
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -574,73 +268,11 @@ int SdlRenderer::textWidth(TTF_Font* f, const std::string& s) {
     return w;
 }
 
-std::vector<SdlRenderer::TextLine> SdlRenderer::layout(std::string_view utf8, int pixelSize, Color baseColor,
-                                                       bool richText, float wrapWidth) {
-    std::vector<TextLine> lines(1);
+std::vector<TextLine> SdlRenderer::layout(std::string_view utf8, int pixelSize, Color baseColor, bool richText,
+                                          float wrapWidth) {
     TTF_Font* f = font(pixelSize);
     if (!f) return {};
-    auto tokens = tokenize(utf8, baseColor, richText);
-    const int limit = wrapWidth > 0 ? static_cast<int>(std::floor(wrapWidth + 0.5f)) : 0;
-
-    auto append = [&](const std::string& text, Color c, int w) {
-        auto& line = lines.back();
-        if (!line.runs.empty() && line.runs.back().color == c) line.runs.back().text += text;
-        else line.runs.push_back({text, c});
-        line.width += w;
-    };
-    auto trimTrailingSpace = [&] {
-        auto& line = lines.back();
-        while (!line.runs.empty() && !line.runs.back().text.empty() && line.runs.back().text.back() == ' ') {
-            line.runs.back().text.pop_back();
-            line.width -= textWidth(f, " ");
-            if (line.runs.back().text.empty()) line.runs.pop_back();
-        }
-    };
-    auto newLine = [&] {
-        trimTrailingSpace();
-        lines.emplace_back();
-    };
-
-    for (const auto& t : tokens) {
-        if (t.kind == Token::Break) {
-            newLine();
-            continue;
-        }
-        int w = textWidth(f, t.text);
-        if (t.kind == Token::Space) {
-            if (limit > 0 && lines.back().runs.empty()) continue; // no leading space on a wrapped line
-            append(t.text, t.color, w);
-            continue;
-        }
-        if (limit > 0 && lines.back().width + w > limit && !lines.back().runs.empty()) newLine();
-        if (limit > 0 && w > limit) {
-            // a word wider than the box: break it between characters
-            std::size_t i = 0;
-            std::string piece;
-            while (i < t.text.size()) {
-                std::size_t start = i;
-                nextCodePoint(t.text, i);
-                std::string next = piece + t.text.substr(start, i - start);
-                if (!piece.empty() && lines.back().width + textWidth(f, next) > limit) {
-                    append(piece, t.color, textWidth(f, piece));
-                    newLine();
-                    piece = t.text.substr(start, i - start);
-                } else {
-                    piece = std::move(next);
-                }
-            }
-            if (!piece.empty()) append(piece, t.color, textWidth(f, piece));
-            continue;
-        }
-        append(t.text, t.color, w);
-    }
-    trimTrailingSpace();
-    // widths of whole runs (kerning across token joins)
-    for (auto& line : lines) {
-        line.width = 0;
-        for (auto& run : line.runs) line.width += textWidth(f, run.text);
-    }
-    return lines;
+    return layoutText(utf8, baseColor, richText, wrapWidth, [this, f](const std::string& s) { return textWidth(f, s); });
 }
 
 Vec2 SdlRenderer::measureText(std::string_view utf8, float fontSize, float wrapWidth) {
@@ -653,7 +285,7 @@ Vec2 SdlRenderer::measureText(std::string_view utf8, float fontSize, float wrapW
     return {static_cast<float>(widest), static_cast<float>(lines.size() * TTF_FontLineSkip(f))};
 }
 
-const std::vector<SdlRenderer::TextLine>& SdlRenderer::laidOut(std::string_view utf8, int pixelSize, Color baseColor,
+const std::vector<TextLine>& SdlRenderer::laidOut(std::string_view utf8, int pixelSize, Color baseColor,
                                                                 bool richText, float wrapWidth) {
     const int limit = wrapWidth > 0 ? static_cast<int>(std::floor(wrapWidth + 0.5f)) : 0;
     const std::uint32_t rgba = (packRgb(baseColor) << 8) | toByte(baseColor.a);

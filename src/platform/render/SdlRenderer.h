@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/render/Renderer.h"
+#include "platform/render/RichText.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -87,14 +88,6 @@ private:
     SdlRenderer() = default;
     bool initLibraries();
 
-    struct TextRun {
-        std::string text;
-        Color color;
-    };
-    struct TextLine {
-        std::vector<TextRun> runs;
-        int width = 0;
-    };
     struct CachedText {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
