@@ -8,12 +8,18 @@
 #include "core/Game.h"
 #include "core/TAudio.h"
 #include "core/TConstant.h"
+#include "core/TLayer.h"
 #include "gameplay/ZoneCameras.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "timing/Countdown.h"
 #include "timing/TimerComponent.h"
+#include "ui/AdsLayer.h"
+#include "ui/UIMgr.h"
 
 #include <algorithm>
 
@@ -38,8 +44,38 @@ void Lift::RestartGame(BaseData* /*data*/) { transform().setPosition(startPos); 
 void Lift::onTriggerEnter2D(engine::Collider2D& other) {
     if (!other.compareTag("Player")) return;
     _rider = &ZoneCameras::bodyObject(other);
+    _offerArmed = true;
+    _still = 0;
+}
+
+void Lift::onTriggerStay2D(engine::Collider2D& other) {
+    if (!_offerArmed || !other.compareTag("Player")) return;
+    // A body at rest reads exactly zero.
+    engine::Rigidbody2D* rb = other.attachedRigidbody();
+    if (!rb || rb->velocity().x != 0 || rb->velocity().y != 0) {
+        _still = 0;
+        return;
+    }
+    _still += engine().fixedDeltaTime();
+    if (_still < kOfferStill) return;
+    _offerArmed = false;
     AdsData offer = makeOffer();
     if (Game::evnetMgr) Game::evnetMgr->sendEvent(EEvent::PopAds, &offer);
+}
+
+void Lift::onTriggerExit2D(engine::Collider2D& other) {
+    if (other.compareTag("Player")) _offerArmed = false;
+}
+
+void Lift::withdrawOffer() {
+    _offerArmed = false;
+    if (!Game::uiMgr) return;
+    auto* ads = dynamic_cast<AdsLayer*>(Game::uiMgr->getLayer(TLayer::AdsLayer));
+    if (!ads || !ads->object().activeInHierarchy() || !ads->adsData()) return;
+    const AdsData& shown = *ads->adsData();
+    if (shown.noticeTxt == TConstant::AdsNotice::launchLift &&
+        shown.csj.androidSlotID == TConstant::CSJSlotID::Android::LiftID())
+        ads->Close();
 }
 
 AdsData Lift::makeOffer() {

@@ -18,10 +18,14 @@ class Countdown;
 
 // A lift that is started through an ad offer: a second after the video it takes the frog
 // along and rises at `speed` until the frog leaves the lift area (LiftTrigger). Stays
-// disabled, with its capsule collider off, while the frog is elsewhere.
+// disabled, with its capsule collider off, while the frog is elsewhere. The offer is made
+// once the frog that touched the cabin has stood still there for kOfferStill seconds (a frog
+// that only brushes it, or balances on its rounded end before sliding off, is not asked to
+// pay for a ride), and is withdrawn if the frog leaves the area while it is on screen.
 class Lift : public engine::Component {
 public:
     static constexpr float kStartDelay = 1.0f;
+    static constexpr float kOfferStill = 0.5f;
 
     float speed = 0;
     bool isRaising = false;
@@ -32,11 +36,15 @@ public:
     void onDestroy() override;
     void fixedUpdate(float dt) override;
     void onTriggerEnter2D(engine::Collider2D& other) override;
+    void onTriggerStay2D(engine::Collider2D& other) override;
+    void onTriggerExit2D(engine::Collider2D& other) override;
 
     void RestartGame(BaseData* data);
     // The offer's completion: the ride starts kStartDelay seconds of game time later.
     void StartLift();
     AdsData makeOffer();
+    // Closes this lift's offer if it is still showing (no video started yet).
+    void withdrawOffer();
 
     // The body that last touched the lift: the one the ride takes along.
     engine::SceneObject* rider() const { return _rider.get(); }
@@ -50,6 +58,8 @@ private:
     void _onStartDelayEnd();
 
     engine::Ref<engine::SceneObject> _rider;
+    bool _offerArmed = false;
+    float _still = 0;
     std::shared_ptr<Countdown> _startDelay;
 };
 

@@ -2,13 +2,39 @@
 
 #include "audio/AudioMgr.h"
 #include "core/DynamicGameData.h"
+#include "core/EEvent.h"
+#include "core/EventMgr.h"
 #include "core/Game.h"
 #include "gameplay/Lift.h"
 #include "gameplay/ZoneCameras.h"
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CapsuleCollider2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/Rigidbody2D.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace hopspire {
+
+void LiftTrigger::awake() {
+    // A restart puts the frog back at the start: a carry must not pull it back up here.
+    if (Game::evnetMgr)
+        Game::evnetMgr->addListener(EEvent::RestartGame, this, [this](BaseData*) {
+            if (_carried) _endCarry();
+        });
+}
+
+void LiftTrigger::onDestroy() {
+    if (Game::evnetMgr) Game::evnetMgr->removeListener(EEvent::RestartGame, this);
+}
+
+void LiftTrigger::onDisable() {
+    if (_carried) _endCarry();
+}
 
 void LiftTrigger::_setLiftCollider(bool on) {
     if (Lift* l = lift.get())
@@ -25,19 +51,87 @@ void LiftTrigger::onTriggerEnter2D(engine::Collider2D& other) {
     DynamicGameData::InLiftArea = true;
 }
 
+namespace {
+// How far the carried frog's feet keep above the area, so it does not brush back into it.
+constexpr float kClearance = 0.1f;
+// Room between the frog and the wall's line once it is set down.
+constexpr float kLandingMargin = 0.25f;
+} // namespace
+
 void LiftTrigger::onTriggerExit2D(engine::Collider2D& other) {
     if (!other.compareTag("Player")) return;
+    auto* area = object().getComponent<engine::BoxCollider2D>();
+    const bool throughTheTop = area && other.bounds().min.y >= area->bounds().max.y - 0.05f;
     DynamicGameData::StopPlayerInput = false;
     DynamicGameData::InLiftArea = false;
     ZoneCameras::bodyObject(other).transform().setParent(nullptr, true);
     if (Lift* l = lift.get()) {
         l->isRaising = false;
         l->setEnabled(false);
+        // The ride can no longer start: an offer still on screen would take a video for nothing.
+        l->withdrawOffer();
     }
+    // Where the wall stood is where the landing is looked for.
+    engine::SceneObject& frog = ZoneCameras::bodyObject(other);
+    const bool carried = throughTheTop && _carryToLanding(frog, other);
     if (engine::SceneObject* wall = hideWall.get()) wall->setActive(false);
-    _setLiftCollider(false);
+    // Without a landing to carry it to, the cabin stays solid under a frog that rode out
+    // through the top, so that it stands there instead of falling back in.
+    if (carried || !throughTheTop) _setLiftCollider(false);
     // Ends the lift's running sound; the cameras stay until the next zone.
     if (Game::audioMgr) Game::audioMgr->stopEffect();
+}
+
+bool LiftTrigger::_carryToLanding(engine::SceneObject& frog, engine::Collider2D& frogBox) {
+    engine::SceneObject* wall = hideWall.get();
+    auto* wallBox = wall ? wall->getComponent<engine::BoxCollider2D>() : nullptr;
+    auto* area = object().getComponent<engine::BoxCollider2D>();
+    auto* rb = frog.getComponent<engine::Rigidbody2D>();
+    auto* physics = engine().system<engine::Physics2D>();
+    if (!wallBox || !area || !rb || !physics) return false;
+
+    const engine::Bounds2D f = frogBox.bounds();
+    const engine::Bounds2D w = wallBox->bounds();
+    const engine::Bounds2D a = area->bounds();
+    const float half = (f.max.x - f.min.x) / 2;
+    const float centre = (f.min.x + f.max.x) / 2;
+    const bool wallOnTheLeft = (w.min.x + w.max.x) / 2 < (a.min.x + a.max.x) / 2;
+    const float x = wallOnTheLeft ? w.min.x - half - kLandingMargin : w.max.x + half + kLandingMargin;
+
+    // A solid top at most a step below the feet, not above them.
+    const unsigned notFrog = engine::Physics2D::AllLayers & ~(1u << frog.layer);
+    const auto hit = physics->raycast({x, f.min.y + 0.5f}, {0, -1}, 1.5f, notFrog);
+    if (!hit || hit->point.y > f.min.y + 0.05f) return false;
+
+    _carried = rb;
+    _carryX = x;
+    // The feet just clear of the area's top, whatever the last step of the ride left.
+    _carryY = frog.transform().position().y + std::max(0.0f, a.max.y + kClearance - f.min.y);
+    _carriedGravity = rb->gravityScale;
+    rb->gravityScale = 0;
+    rb->setVelocity({0, 0});
+    frog.transform().setPosition({centre, _carryY, frog.transform().position().z});
+    DynamicGameData::StopPlayerInput = true;
+    return true;
+}
+
+void LiftTrigger::fixedUpdate(float dt) {
+    engine::Rigidbody2D* rb = _carried.get();
+    if (!rb) return;
+    engine::Transform& t = rb->transform();
+    const engine::Vec3 p = t.position();
+    const float step = kCarrySpeed * dt;
+    const float dx = _carryX - p.x;
+    const float x = std::fabs(dx) <= step ? _carryX : p.x + std::copysign(step, dx);
+    t.setPosition({x, _carryY, p.z});
+    rb->setVelocity({0, 0});
+    if (x == _carryX) _endCarry();
+}
+
+void LiftTrigger::_endCarry() {
+    if (engine::Rigidbody2D* rb = _carried.get()) rb->gravityScale = _carriedGravity;
+    _carried = nullptr;
+    DynamicGameData::StopPlayerInput = false;
 }
 
 } // namespace hopspire

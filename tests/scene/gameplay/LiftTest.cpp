@@ -51,11 +51,11 @@ public:
         area->lift = lift;
         area->hideWall = wall;
     }
-    // The frog walks in and stands on the lift.
+    // The frog walks in and stands on the lift long enough to be offered the ride.
     void enter() {
         rb = &frog({0, 1.1f});
         DynamicGameData::frog = &rb->object();
-        seconds(0.5f);
+        seconds(1.0f);
     }
 };
 
@@ -106,15 +106,23 @@ TEST_F(LiftTest, RideStartsOneSecondAfterTheVideoCarriesTheFrogAndEndsAtTheTop) 
     EXPECT_FALSE(DynamicGameData::InLiftArea);
     EXPECT_FALSE(lift->isRaising);
     EXPECT_FALSE(lift->enabled());
-    EXPECT_FALSE(capsule->enabled());
     EXPECT_FALSE(wall->activeSelf());
     EXPECT_EQ(rb->object().parent(), nullptr);
     EXPECT_EQ(sounds.back(), "stop");
     EXPECT_TRUE(rig.rightCam->object().activeSelf());
     EXPECT_FALSE(rig.virtualCam->object().activeSelf());
+    // This shaft has no landing to carry the frog to: the cabin stays solid under it, so it
+    // stands there rather than dropping back into the area and out again.
+    EXPECT_TRUE(capsule->enabled());
     const float stopped = lift->transform().position().y;
-    seconds(1);
+    const std::size_t offered = offers.size();
+    for (int i = 0; i < 50; ++i) {
+        seconds(0.02f);
+        ASSERT_FALSE(DynamicGameData::InLiftArea) << "back in the area after " << i << " steps";
+    }
     EXPECT_EQ(lift->transform().position().y, stopped);
+    EXPECT_EQ(offers.size(), offered);
+    EXPECT_NEAR(rb->velocity().y, 0, 1e-3);
 }
 
 TEST_F(LiftTest, FrogThatStepsOffDuringTheWaitIsStillTakenAlong) {
@@ -159,6 +167,8 @@ TEST_F(LiftTest, ClosedOfferLeavesTheLiftUsableAndRestartPutsItBack) {
     seconds(0.3f);
     rb->transform().setPosition({0, 1.1f, 0});
     seconds(0.3f);
+    EXPECT_EQ(offers.size(), 1u) << "offered before the frog has stood still on the lift";
+    seconds(0.7f);
     ASSERT_EQ(offers.size(), 2u);
 
     const Vec3 start = lift->transform().position();

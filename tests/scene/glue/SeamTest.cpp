@@ -80,7 +80,7 @@ TEST_F(Seam, TheLiftRunsItsSoundLoopedOnTheEffectPlayerUntilTheFrogLeavesTheArea
     a.object().addComponent<LiftTrigger>().lift = &lift;
 
     DynamicGameData::frog = &frog({0, 1.1f}).object();
-    seconds(0.5f);
+    seconds(1.0f); // settled, then still for a moment
     ASSERT_EQ(offers.size(), 1u);
     offers[0].endCallback();
     seconds(1.1f);

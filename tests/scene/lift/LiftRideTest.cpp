@@ -1,5 +1,8 @@
 #include "scene/playscene/PlayWorld.h"
 
+#include "core/AdsData.h"
+#include "core/EEvent.h"
+#include "core/EventMgr.h"
 #include "core/TConstant.h"
 #include "core/TLayer.h"
 #include "gameplay/Lift.h"
@@ -138,6 +141,8 @@ protected:
             }
             if (i > 5 && resting()) break;
         }
+        // The offer comes once the frog has stood still on the cabin for a moment.
+        for (int i = 0; i < 40 && !offerOpen(); ++i) w.frames(1);
         // A ride taken outside the area would never end.
         if (!DynamicGameData::InLiftArea) {
             EXPECT_FALSE(offerOpen()) << "a ride offered outside the area";
@@ -192,26 +197,82 @@ TEST_P(LiftRide, HopInRideUpAndStepOffAtTheTop) {
                                                     << frog->transform().position().y;
     EXPECT_FALSE(lift->isRaising);
     EXPECT_EQ(frog->transform().parent(), nullptr);
-    EXPECT_NEAR(frogBox->bounds().min.y, top, 0.2f);
+    EXPECT_GE(frogBox->bounds().min.y, top - 0.2f);
     EXPECT_GT(frog->transform().position().y, foot + 30);
 
-    // Beside the exit ledge: a hop to the left takes the frog onto it.
-    settle();
-    closeOffer();
-    std::optional<int> exitHold;
-    const engine::Vec3 atTop = frog->transform().position();
-    for (int hold = 4; hold <= 30 && !exitHold; hold += 2) {
-        jump(false, hold);
-        settle();
-        if (onTopOf(exitLedge)) exitHold = hold;
-        else {
+    // It ends once: for three seconds nothing of the lift comes back on, no offer opens, and
+    // the frog ends up standing on the exit ledge.
+    auto* capsule = lift->object().getComponent<engine::CapsuleCollider2D>();
+    for (int i = 0; i < 180; ++i) {
+        w.frames(1);
+        SCOPED_TRACE("frame " + std::to_string(i) + " after the ride, frog at " +
+                     std::to_string(frog->transform().position().x) + ", " +
+                     std::to_string(frog->transform().position().y));
+        ASSERT_FALSE(DynamicGameData::InLiftArea);
+        ASSERT_FALSE(DynamicGameData::StopPlayerInput && i > 60) << "the input stays frozen";
+        ASSERT_FALSE(wall->activeSelf());
+        ASSERT_FALSE(capsule->enabled() && lift->enabled());
+        ASSERT_FALSE(offerOpen());
+    }
+    EXPECT_FALSE(DynamicGameData::StopPlayerInput);
+    EXPECT_TRUE(onTopOf(exitLedge)) << "the frog is not on the exit ledge";
+}
+
+// Hops of every strength from along the way in: wherever one comes to rest outside the area,
+// the cabin must not have offered a ride on the way (the lift is switched off there, so the
+// video would give nothing), and no offer may stay open.
+TEST_P(LiftRide, NoHopEndsOutsideTheAreaWithARideOffered) {
+    int lastOffer = -1, frame = 0;
+    Game::evnetMgr->addListener(hopspire::EEvent::PopAds, this, [&](hopspire::BaseData* d) {
+        auto* offer = dynamic_cast<hopspire::AdsData*>(d);
+        if (offer && offer->noticeTxt == hopspire::TConstant::AdsNotice::launchLift) lastOffer = frame;
+    });
+    const engine::Bounds2D ledge = boxOf(entry);
+    const engine::Bounds2D a = area->bounds();
+    int hops = 0, inside = 0;
+    for (float from = ledge.max.x - 0.75f; from > ledge.max.x - 2.5f; from -= 0.35f) {
+        for (int hold = 1; hold <= GetParam().maxHold; hold += 1) {
+            SCOPED_TRACE("from x " + std::to_string(from) + ", hold " + std::to_string(hold));
             closeOffer();
-            placeFrog({atTop.x, atTop.y});
+            placeFrog({from, ledge.max.y + 0.7f});
+            lastOffer = -1;
+            frame = 0;
+            jump(true, hold);
+            for (; frame < 240; ++frame) {
+                w.frames(1);
+                if (frame > 5 && resting()) break;
+            }
+            ++hops;
+            const engine::Bounds2D f = frogBox->bounds();
+            // Hops that reach past the shaft are not what this is about.
+            if (f.min.y > a.min.y + 3) continue;
+            if (DynamicGameData::InLiftArea) {
+                ++inside;
+                continue;
+            }
+            EXPECT_EQ(lastOffer, -1) << "a ride was offered to a frog that came to rest outside the area, at x "
+                                     << (f.min.x + f.max.x) / 2 << " (the area starts at " << a.min.x << ")";
+            EXPECT_FALSE(offerOpen()) << "the offer is still open";
         }
     }
-    EXPECT_TRUE(exitHold) << "the frog cannot get from the top of the ride onto the exit ledge";
+    Game::evnetMgr->removeListener(hopspire::EEvent::PopAds, this);
+    EXPECT_GT(inside, 0) << "none of " << hops << " hops came to rest in the area";
+}
+
+// An offer still on screen when the frog is out of the area again (pushed, or a restart) is
+// taken back: accepting it could only show a video for nothing.
+TEST_P(LiftRide, AnOfferLeftBehindIsWithdrawn) {
+    std::optional<int> landingHold;
+    for (int hold = 6; hold <= GetParam().maxHold && !landingHold; ++hold)
+        if (hopIn(hold)) landingHold = hold;
+    ASSERT_TRUE(landingHold);
+    ASSERT_TRUE(offerOpen());
+    const engine::Bounds2D ledge = boxOf(entry);
+    frog->transform().setPosition({ledge.min.x + 1, ledge.max.y + 0.7f, 0});
+    w.frames(2);
     EXPECT_FALSE(DynamicGameData::InLiftArea);
-    EXPECT_FALSE(wall->activeSelf());
+    EXPECT_FALSE(offerOpen());
+    EXPECT_FALSE(Game::dataMgr->SaveData().GlobalSetting().isPause) << "the play clock stays stopped";
 }
 
 // No part of the exit stands over the shaft: the frog rides up unhindered to the area's top.
