@@ -6,6 +6,7 @@
 #include "app/Harness.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
+#include "app/Preflight.h"
 #include "app/Session.h"
 #include "app/SessionRecorder.h"
 #include "app/StateSnapshot.h"
@@ -52,7 +53,18 @@ constexpr float HeadlessFrame = 1.0f / 60;
 using AfterFrame = std::function<void(int)>;
 
 std::atomic<bool> quitSignal{false};
-extern "C" void onQuitSignal(int) { quitSignal = true; }
+// Until the frames run, nothing of the player's is open for writing: a signal then ends the
+// process at once, however long a file takes to read or a route to plan. From the first
+// frame on it asks for the normal quit, which saves.
+std::atomic<bool> framesRunning{false};
+extern "C" void onQuitSignal(int signal) {
+    if (!framesRunning) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    quitSignal = true;
+}
 
 bool displayAvailable() {
     const char* x = std::getenv("DISPLAY");
@@ -189,32 +201,27 @@ int runHeadless(Session& s, Harness& harness, Autoplay* autoplay, const Options&
 int run(int argc, char** argv) {
     Options options;
     if (auto exitCode = parseOptions(argc, argv, options)) return *exitCode;
+    std::signal(SIGINT, onQuitSignal);
+    std::signal(SIGTERM, onQuitSignal);
+    // A full disk under a file size limit must fail the save, not end the game.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     if (!options.logFile.empty() && !engine::Log::toFile(options.logFile.string())) {
-        std::cerr << "--log: cannot write " << options.logFile << "\n";
+        std::cerr << "hopspire: --log: cannot write " << options.logFile.string() << "\n";
         return 2;
     }
+    const std::filesystem::path assets = options.assetsDir.empty() ? findAssets(argv[0]) : options.assetsDir;
     InputScript script;
-    if (!options.inputFile.empty()) {
-        std::string error;
-        auto loaded = InputScript::load(options.inputFile, error);
-        if (!loaded) {
-            engine::Log::error(error);
-            return 2;
-        }
-        script = std::move(*loaded);
+    if (std::string error; !preflight(options, assets, script, error)) {
+        engine::Log::error(error);
+        engine::Log::flush();
+        return 2;
     }
     if (!options.headless && !displayAvailable()) {
         std::cerr << "hopspire: no display found; to run without a window: hopspire --headless --frames 600 "
                      "--state state.json\n";
         return 2;
     }
-    std::signal(SIGINT, onQuitSignal);
-    std::signal(SIGTERM, onQuitSignal);
-    // A full disk under a file size limit must fail the save, not end the game.
-    std::signal(SIGXFSZ, SIG_IGN);
-
-    const std::filesystem::path assets = options.assetsDir.empty() ? findAssets(argv[0]) : options.assetsDir;
     if (!applyLevel(options, assets)) return 2;
     // The climber plans its route with an engine of its own, before the game's exists.
     std::optional<level::ClimbRoute> route;
@@ -271,13 +278,14 @@ int run(int argc, char** argv) {
     };
 
     Autoplay* climber = autoplay ? &*autoplay : nullptr;
+    framesRunning = true;
     int lastFrame = options.headless ? runHeadless(*session, harness, climber, options, after)
                                      : runWindowed(*session, harness, recorder, climber, options, after);
     // --frames, the window's close button and SIGINT/SIGTERM all end the same way.
     e.notifyApplicationQuit();
 
     if (autoplay) std::cout << autoplay->report() << "\n";
-    int exitCode = SceneMgr::hasFatalError() || !outputsWritten ? 1 : 0;
+    int exitCode = SceneMgr::hasFatalError() || !outputsWritten || session->render->failedScreenshots() > 0 ? 1 : 0;
     recorder.finish(lastFrame);
     if (!options.recordFile.empty() && !recorder.write(options.recordFile)) exitCode = 1;
     if (!options.stateFile.empty() && !snapshot.write(options.stateFile, e, lastFrame)) exitCode = 1;

@@ -1,5 +1,7 @@
 #include "app/InputScript.h"
 
+#include "platform/core/BoundedFile.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -14,6 +16,12 @@ using nlohmann::json;
 // Returns the reason a line is bad, or an empty string.
 std::string readAction(const json& j, ScriptAction& a) {
     if (!j.is_object()) return "expected a JSON object";
+    // A misspelt key would be an action quietly not taken.
+    for (const auto& [key, value] : j.items()) {
+        static const char* const Known[] = {"frame", "touch", "x", "y", "click", "app"};
+        if (std::find(std::begin(Known), std::end(Known), key) == std::end(Known))
+            return "unknown key \"" + key + "\" (known: frame, touch, x, y, click, app)";
+    }
     auto frame = j.find("frame");
     if (frame == j.end() || !frame->is_number_integer()) return "\"frame\" must be a whole number";
     if (frame->get<std::int64_t>() < 0 || frame->get<std::int64_t>() > 100'000'000) return "\"frame\" out of range";
@@ -61,14 +69,9 @@ std::string readAction(const json& j, ScriptAction& a) {
 } // namespace
 
 std::optional<InputScript> InputScript::load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(file.string(), ss.str(), error);
+    std::string text;
+    if (!engine::BoundedFile::read(file, engine::BoundedFile::InputLimit, text, error)) return std::nullopt;
+    return parse(file.string(), text, error);
 }
 
 std::optional<InputScript> InputScript::parse(const std::string& label, const std::string& text, std::string& error) {

@@ -13,14 +13,13 @@ namespace hopspire::app {
 
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     CLI::App cli{"hopspire: a charge-jump climbing game"};
-    std::string now, screen;
+    std::string now, screen, frames;
     std::vector<std::string> shots, statesAt;
     cli.add_flag("--headless", o.headless, "Run without a window or audio device, at fixed 1/60 s frames");
     cli.add_flag("--fps", o.fps, "Show the frame-rate overlay");
     cli.add_flag("--autoplay", o.autoplay,
                  "Climb the tower by itself, through the same touches a player makes; headless runs quit at the goal");
-    cli.add_option("--frames", o.frames, "Run this many frames, then quit the normal way (saves)")
-        ->check(CLI::PositiveNumber);
+    cli.add_option("--frames", frames, "Run this many frames, then quit the normal way (saves)");
     cli.add_option("--input", o.inputFile, "Scripted input: JSON Lines, one action per line")->check(CLI::ExistingFile);
     cli.add_option("--state", o.stateFile, "Write a JSON snapshot of the game state here at exit");
     cli.add_option("--record", o.recordFile, "Write this run's input here at exit, as a script --input replays");
@@ -42,12 +41,36 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        // --help and --version leave with 0; every bad command line is one line and status 2,
+        // like the checks below.
+        if (e.get_exit_code() == 0) return cli.exit(e);
+        std::cerr << "hopspire: " << e.what() << " (hopspire --help lists the options)\n";
+        return 2;
+    }
+    // An option given an empty value would quietly mean its default.
+    for (const char* name : {"--now", "--level", "--frames", "--input", "--state", "--data-dir", "--log", "--screen",
+                             "--assets", "--seed", "--record", "--memory-log"}) {
+        const CLI::Option* opt = cli.get_option_no_throw(name);
+        if (!opt || opt->count() == 0) continue;
+        for (const std::string& value : opt->results()) {
+            if (!value.empty()) continue;
+            std::cerr << "hopspire: " << name << ": an empty value is not allowed\n";
+            return 2;
+        }
+    }
+    if (!frames.empty()) {
+        static const std::regex whole(R"([0-9]{1,9})");
+        if (!std::regex_match(frames, whole) || std::stoi(frames) < 1 || std::stoi(frames) > Options::MaxFrames) {
+            std::cerr << "hopspire: --frames: \"" << frames << "\" is not a number of frames from 1 to " << Options::MaxFrames
+                      << "\n";
+            return 2;
+        }
+        o.frames = std::stoi(frames);
     }
     if (!now.empty()) {
         auto t = engine::LocalDateTime::parse(now);
         if (!t) {
-            std::cerr << "--now: \"" << now << "\" is not a moment of the form YYYY-MM-DDTHH:MM:SS\n";
+            std::cerr << "hopspire: --now: \"" << now << "\" is not a moment of the form YYYY-MM-DDTHH:MM:SS\n";
             return 2;
         }
         o.now = *t;
@@ -57,7 +80,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         static const std::regex size(R"(([1-9][0-9]{1,4})x([1-9][0-9]{1,4}))");
         std::smatch m;
         if (!std::regex_match(screen, m, size)) {
-            std::cerr << "--screen: \"" << screen << "\" is not a size of the form WxH, e.g. 1080x2400\n";
+            std::cerr << "hopspire: --screen: \"" << screen << "\" is not a size of the form WxH, e.g. 1080x2400\n";
             return 2;
         }
         o.screenWidth = std::stoi(m[1]);
@@ -69,7 +92,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         for (const auto& value : given) {
             std::smatch m;
             if (!std::regex_match(value, m, form)) {
-                std::cerr << option << ": \"" << value << "\" is not of the form FRAME:FILE, e.g. " << example << "\n";
+                std::cerr << "hopspire: " << option << ": \"" << value << "\" is not of the form FRAME:FILE, e.g. "
+                          << example << "\n";
                 return false;
             }
             out.push_back({std::stoi(m[1]), m[2].str()});
@@ -79,7 +103,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     if (!frameFiles("--screenshot", shots, "120:title.png", o.screenshots)) return 2;
     if (!frameFiles("--state-at", statesAt, "119:state-119.json", o.statesAt)) return 2;
     if (o.headless && !o.frames) {
-        std::cerr << "--headless needs --frames N (how many frames to run)\n";
+        std::cerr << "hopspire: --headless needs --frames N (how many frames to run)\n";
         return 2;
     }
     return std::nullopt;

@@ -11,6 +11,8 @@ namespace hopspire::app {
 
 // What the command line asked for.
 struct Options {
+    // The longest run --frames allows (about 19 days of play at 60 frames a second).
+    static constexpr int MaxFrames = 100'000'000;
     bool headless = false;
     bool fps = false;
     bool autoplay = false;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,10 +21,9 @@ nlohmann::json StateSnapshot::build(const engine::Engine& engine, int frame) con
 }
 
 bool StateSnapshot::write(const std::filesystem::path& file, const engine::Engine& engine, int frame) const {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out) out << build(engine, frame).dump(2) << '\n';
-    if (!out) {
-        engine::Log::error("cannot write the state snapshot to " + file.string());
+    std::string why;
+    if (!engine::PrivateFiles::write(file, build(engine, frame).dump(2) + "\n", why)) {
+        engine::Log::error("--state: " + why);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "platform/assets/AssetCatalog.h"
 
 #include "platform/assets/JsonText.h"
+#include "platform/core/BoundedFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,12 +9,50 @@
 #include <array>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 namespace engine {
 
 namespace fs = std::filesystem;
 
 namespace {
+// Where the catalog's files really are, worked out folder by folder: entries share a few
+// folders, so each folder is resolved once instead of every path component of every entry.
+class Resolver {
+public:
+    explicit Resolver(const fs::path& root) {
+        std::error_code ec;
+        base_ = fs::weakly_canonical(root, ec);
+        ok_ = !ec;
+    }
+    bool staysInside(const fs::path& file) {
+        if (!ok_) return false;
+        std::error_code ec;
+        fs::path target;
+        // A link as the file itself is resolved whole; otherwise the folder's answer is reused.
+        if (fs::is_symlink(fs::symlink_status(file, ec))) {
+            target = fs::weakly_canonical(file, ec);
+            if (ec) return false;
+        } else {
+            const std::string folder = file.parent_path().string();
+            auto it = folders_.find(folder);
+            if (it == folders_.end()) {
+                fs::path real = fs::weakly_canonical(file.parent_path(), ec);
+                if (ec) return false;
+                it = folders_.emplace(folder, std::move(real)).first;
+            }
+            target = it->second / file.filename();
+        }
+        fs::path rel = target.lexically_relative(base_);
+        return !rel.empty() && *rel.begin() != ".." && rel != ".";
+    }
+
+private:
+    fs::path base_;
+    bool ok_ = false;
+    std::unordered_map<std::string, fs::path> folders_;
+};
+
 constexpr std::array<std::string_view, 7> Kinds = {"template", "clip", "sprite", "animation", "json", "text", "font"};
 } // namespace
 
@@ -34,17 +73,16 @@ bool AssetCatalog::staysInside(const fs::path& root, const fs::path& file) {
 std::optional<AssetCatalog> AssetCatalog::load(const fs::path& root, std::string& error) {
     const fs::path file = root / "catalog.json";
     const std::string label = file.string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (std::error_code ec; !std::filesystem::exists(file, ec)) {
         error = label + ": /: cannot open the file";
         return std::nullopt;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    if (!BoundedFile::read(file, BoundedFile::CatalogLimit, text, error, label)) return std::nullopt;
 
     nlohmann::json doc;
     std::string parseError;
-    if (!parseJsonText(buffer.str(), doc, parseError)) {
+    if (!parseJsonText(text, doc, parseError)) {
         error = label + ": " + parseError;
         return std::nullopt;
     }
@@ -63,6 +101,7 @@ std::optional<AssetCatalog> AssetCatalog::load(const fs::path& root, std::string
     std::error_code ec;
     catalog.root_ = fs::absolute(root, ec).lexically_normal();
     if (ec) catalog.root_ = root;
+    Resolver resolver(catalog.root_);
 
     for (auto& [address, entry] : assets->items()) {
         const std::string at = "/assets/" + escapePointer(address);
@@ -91,7 +130,7 @@ std::optional<AssetCatalog> AssetCatalog::load(const fs::path& root, std::string
         for (const auto& part : relative)
             if (part == "..") return fail(at + "/file", "\"" + written + "\" leaves the asset root (\"..\")");
         fs::path absolute = (catalog.root_ / relative).lexically_normal();
-        if (!staysInside(catalog.root_, absolute))
+        if (!resolver.staysInside(absolute))
             return fail(at + "/file", "\"" + written + "\" leads out of the asset root");
 
         catalog.entries_[address] = CatalogEntry{address, kind, std::move(absolute)};

@@ -3,6 +3,7 @@
 #include "platform/assets/JsonText.h"
 #include "platform/assets/TemplateAsset.h"
 #include "platform/assets/TextAsset.h"
+#include "platform/core/BoundedFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
@@ -49,19 +50,7 @@ bool readFile(const fs::path& root, const fs::path& file, std::string& bytes, st
         error = "cannot read " + shown + ": it is a folder";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + shown + ": " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read " + shown + ": read error";
-        return false;
-    }
-    bytes = std::move(buffer).str();
-    return true;
+    return BoundedFile::read(file, BoundedFile::AssetLimit, bytes, error, shown);
 }
 
 int currentFrame() { return Engine::exists() ? Engine::current().frameCount() : 0; }

@@ -2,33 +2,131 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
 namespace engine {
 
 namespace {
 // Deeper documents are refused before anything recursive (copies, dumps, builds) meets them.
 constexpr int MaxDepth = 256;
 
-struct TooDeep {};
-
+// Builds the document from the parser's events in one pass. The library's own filtering
+// parser rescans every object for discarded members each time a member object ends, which
+// made a catalog of 40 000 entries take seconds; this builder touches each value once.
+// Ordered objects keep a key index while they are open so a repeated key (the last one
+// wins, as in the library) is found without a scan.
 template <class Json>
-bool parseInto(std::string_view text, Json& out, std::string& error) {
-    try {
-        out = Json::parse(text.begin(), text.end(), [](int depth, nlohmann::json::parse_event_t, Json&) {
-            if (depth > MaxDepth) throw TooDeep{};
-            return true;
-        });
+class DomBuilder {
+public:
+    using String = typename Json::string_t;
+    static constexpr bool Ordered = !std::is_same_v<typename Json::object_t, typename nlohmann::json::object_t>;
+
+    explicit DomBuilder(Json& root) : root_(root) {}
+
+    bool null() { return put(Json(nullptr)); }
+    bool boolean(bool v) { return put(Json(v)); }
+    bool number_integer(typename Json::number_integer_t v) { return put(Json(v)); }
+    bool number_unsigned(typename Json::number_unsigned_t v) { return put(Json(v)); }
+    bool number_float(typename Json::number_float_t v, const String&) { return put(Json(v)); }
+    bool string(String& v) { return put(Json(std::move(v))); }
+    bool binary(typename Json::binary_t& v) { return put(Json::binary(std::move(v))); }
+
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(String& k) {
+        Level& top = stack_.back();
+        auto& members = top.node->template get_ref<typename Json::object_t&>();
+        if constexpr (Ordered) {
+            if (!top.index) top.index = std::make_unique<std::unordered_map<String, std::size_t>>();
+            auto [it, fresh] = top.index->try_emplace(k, members.size());
+            if (fresh) {
+                members.Container::emplace_back(std::move(k), nullptr);
+                slot_ = &members.Container::back().second;
+            } else {
+                slot_ = &(members.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
+            }
+        } else {
+            slot_ = &members[std::move(k)];
+        }
         return true;
-    } catch (const TooDeep&) {
-        error = "nested deeper than " + std::to_string(MaxDepth) + " levels";
-    } catch (const nlohmann::json::parse_error& e) {
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
         // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
         std::string what = e.what();
         if (auto close = what.find("] "); what.starts_with("[") && close != std::string::npos) what.erase(0, close + 2);
         error = what;
-    } catch (const std::exception& e) {
-        error = e.what();
+        return false;
     }
-    return false;
+
+    std::string error;
+
+private:
+    struct Level {
+        Json* node;
+        std::unique_ptr<std::unordered_map<String, std::size_t>> index;
+    };
+
+    // Where the next value goes: the root, the end of the open array, or the member whose
+    // key came last.
+    Json* place(Json&& v) {
+        if (stack_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Json* parent = stack_.back().node;
+        if (parent->is_array()) {
+            auto& items = parent->template get_ref<typename Json::array_t&>();
+            items.push_back(std::move(v));
+            return &items.back();
+        }
+        *slot_ = std::move(v);
+        return slot_;
+    }
+    bool put(Json&& v) {
+        place(std::move(v));
+        return true;
+    }
+    bool open(Json&& container) {
+        if (static_cast<int>(stack_.size()) >= MaxDepth) {
+            error = "nested deeper than " + std::to_string(MaxDepth) + " levels";
+            return false;
+        }
+        stack_.push_back({place(std::move(container)), nullptr});
+        return true;
+    }
+    bool close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    Json& root_;
+    std::vector<Level> stack_;
+    Json* slot_ = nullptr;
+};
+
+template <class Json>
+bool parseInto(std::string_view text, Json& out, std::string& error) {
+    Json doc;
+    DomBuilder<Json> builder(doc);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const std::exception& e) {
+        builder.error = e.what();
+    }
+    if (!ok) {
+        error = builder.error.empty() ? "not valid JSON" : builder.error;
+        return false;
+    }
+    out = std::move(doc);
+    return true;
 }
 } // namespace
 

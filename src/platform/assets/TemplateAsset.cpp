@@ -1,6 +1,7 @@
 #include "platform/assets/TemplateAsset.h"
 
 #include "platform/assets/JsonText.h"
+#include "platform/core/BoundedFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,14 +36,13 @@ std::shared_ptr<TemplateAsset> TemplateAsset::parse(std::string label, std::stri
 }
 
 std::shared_ptr<TemplateAsset> TemplateAsset::parseFile(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (std::error_code ec; !std::filesystem::exists(file, ec)) {
         error = file.string() + ": cannot open the file";
         return nullptr;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return parse(file.string(), buffer.str(), error);
+    if (!BoundedFile::read(file, BoundedFile::AssetLimit, text, error)) return nullptr;
+    return parse(file.string(), text, error);
 }
 
 } // namespace engine

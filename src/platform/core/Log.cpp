@@ -1,5 +1,7 @@
 #include "platform/core/Log.h"
 
+#include "platform/core/PrivateFiles.h"
+
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -47,6 +49,9 @@ void error(std::string_view line) {
 }
 
 bool toFile(const std::string& path) {
+    // The log can hold the player's account: it is made owner-only before spdlog opens it.
+    std::string why;
+    if (!PrivateFiles::prepare(path, why)) return false;
     try {
         auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(path, true);
         auto logger = std::make_shared<spdlog::logger>("file", sink);

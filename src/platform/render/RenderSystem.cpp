@@ -182,7 +182,7 @@ void RenderSystem::endFrame(Engine& engine) {
     const int frame = engine.frameCount();
     for (auto it = shots_.begin(); it != shots_.end();) {
         if (it->frame == frame) {
-            renderer_->writePng(it->path);
+            if (!renderer_->writePng(it->path)) ++failedShots_;
             it = shots_.erase(it);
         } else {
             ++it;

@@ -41,6 +41,8 @@ public:
 
     // Writes the game screen of frame `frame` (frames count from 0) to `path`. Repeatable.
     void requestScreenshot(int frame, std::filesystem::path path);
+    // Requested screenshots that could not be written (each logged as an error line).
+    int failedScreenshots() const { return failedShots_; }
 
     // The decoded image of a sprite address (cached); null with one error line per address.
     std::shared_ptr<Image> sprite(std::string_view address);
@@ -95,6 +97,7 @@ private:
     Window* window_ = nullptr;
     SpriteResolver resolver_;
     std::vector<Shot> shots_;
+    int failedShots_ = 0;
     std::map<std::string, std::shared_ptr<Image>, std::less<>> sprites_;
     bool drawing_ = false;
     bool drawEveryFrame_ = false;

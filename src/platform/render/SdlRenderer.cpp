@@ -1,16 +1,23 @@
 #include "platform/render/SdlRenderer.h"
 
+#include "platform/core/BoundedFile.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/render/RichText.h"
 #include "platform/render/SdlImage.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -123,13 +130,12 @@ std::shared_ptr<Image> SdlRenderer::loadImage(const std::string& file) {
     img->owner = owner_;
     img->file = file;
     if (endsWithNoCase(file, ".svg")) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            Log::error("renderer: cannot open image " + file);
+        std::string text, why;
+        if (!BoundedFile::read(file, BoundedFile::AssetLimit, text, why)) {
+            Log::error("renderer: cannot open image " + why);
             return nullptr;
         }
-        img->svgData = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in),
-                                                           std::istreambuf_iterator<char>());
+        img->svgData = std::make_shared<const std::string>(std::move(text));
         SDL_RWops* rw = SDL_RWFromConstMem(img->svgData->data(), static_cast<int>(img->svgData->size()));
         SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
         if (rw) SDL_RWclose(rw);
@@ -367,8 +373,11 @@ void SdlRenderer::drawText(std::string_view utf8, const RectF& box, const TextSt
 // ---------------------------------------------------------------- output
 
 bool SdlRenderer::writePng(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    std::string why;
+    if (path.has_parent_path() && !PrivateFiles::createDirs(path.parent_path(), why)) {
+        Log::error("renderer: cannot write screenshot " + path.string() + ": " + why);
+        return false;
+    }
     SDL_Surface* shot = nullptr;
     if (headless()) {
         SDL_RenderFlush(renderer_);
@@ -383,8 +392,31 @@ bool SdlRenderer::writePng(const std::filesystem::path& path) {
             return false;
         }
     }
-    bool ok = IMG_SavePNG(shot, path.string().c_str()) == 0;
-    if (!ok) Log::error("renderer: cannot write screenshot " + path.string() + ": " + IMG_GetError());
+    // Written owner-only beside its place and renamed there, so a failed write leaves an older
+    // picture whole.
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    bool ok = false;
+    std::string fault;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) fault = std::strerror(errno);
+    FILE* fp = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !fp) ::close(fd);
+    if (SDL_RWops* rw = fp ? SDL_RWFromFP(fp, SDL_TRUE) : nullptr) {
+        ok = IMG_SavePNG_RW(shot, rw, 1) == 0;
+        if (!ok) fault = IMG_GetError();
+    } else if (fp) {
+        std::fclose(fp);
+        fault = SDL_GetError();
+    }
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        fault = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        Log::error("renderer: cannot write screenshot " + path.string() + ": " + fault);
+    }
     if (shot != surface_) SDL_FreeSurface(shot);
     if (ok) Log::info("screenshot written: " + path.string());
     return ok;

@@ -1,5 +1,6 @@
 #include "platform/services/LocalGameStore.h"
 
+#include "platform/core/BoundedFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/services/SignInView.h"
@@ -78,10 +79,12 @@ std::optional<StoreUser> LocalGameStore::readAccount() const {
     std::error_code ec;
     auto path = accountPath();
     if (!std::filesystem::exists(path, ec)) return std::nullopt;
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto j = nlohmann::json::parse(text.str(), nullptr, false);
+    std::string text, why;
+    if (!BoundedFile::read(path, BoundedFile::SettingsLimit, text, why)) {
+        Log::error("[local store] " + why + "; signed out");
+        return std::nullopt;
+    }
+    auto j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("objectId") || !j["objectId"].is_string() ||
         j["objectId"].get<std::string>().empty()) {
         Log::error("[local store] " + path.string() + ": not a remembered account; signed out");

@@ -1,6 +1,7 @@
 #include "platform/services/ServiceSettings.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/BoundedFile.h"
 
 #include <sys/stat.h>
 
@@ -134,14 +135,16 @@ std::optional<ServiceSettings> ServiceSettings::parse(const std::string& text, c
 }
 
 std::optional<ServiceSettings> ServiceSettings::loadFile(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text, why;
+    if (std::error_code ec; !std::filesystem::exists(file, ec)) {
         if (error) *error = file.string() + ": /: cannot be read";
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), file.string(), error);
+    if (!BoundedFile::read(file, BoundedFile::SettingsLimit, text, why)) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    return parse(text, file.string(), error);
 }
 
 std::filesystem::path ServiceSettings::defaultTokenFile(const std::function<const char*(const char*)>& getenv) {
@@ -166,10 +169,12 @@ Secret ServiceSettings::findClientToken(const TokenSources& sources) {
     for (auto& f : files) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(f, ec)) continue;
-        std::ifstream in(f);
-        std::string line;
-        std::getline(in, line);
-        line = trimmed(line);
+        std::string text, why;
+        if (!BoundedFile::read(f, BoundedFile::SettingsLimit, text, why)) {
+            warn("the client token file " + f.string() + " cannot be read; it is ignored");
+            return {};
+        }
+        std::string line = trimmed(text.substr(0, text.find('\n')));
         if (!wellFormedToken(line)) {
             warn("the client token file " + f.string() + " does not hold 40 letters and digits; it is ignored");
             return {};

@@ -1,0 +1,108 @@
+#include "app/Preflight.h"
+
+#include "gameplay/tower/TowerMapReader.h"
+#include "platform/assets/AssetCatalog.h"
+#include "platform/assets/JsonText.h"
+#include "platform/core/BoundedFile.h"
+#include "platform/core/PrivateFiles.h"
+
+#include <nlohmann/json.hpp>
+
+namespace hopspire::app {
+
+namespace {
+bool canWrite(const char* option, const std::filesystem::path& file, std::string& error) {
+    std::string why;
+    if (engine::PrivateFiles::writable(file, why)) return true;
+    error = std::string(option) + ": " + why;
+    return false;
+}
+
+// Templates and JSON assets are parsed here once so a broken one stops the run at once
+// instead of leaving a layer or scene that never opens.
+bool checkAssets(const engine::AssetCatalog& catalog, std::string& error) {
+    for (const std::string& address : catalog.addresses()) {
+        const engine::CatalogEntry* entry = catalog.find(address);
+        if (entry->kind != "template" && entry->kind != "json") continue;
+        const std::string shown = entry->file.lexically_relative(catalog.root()).generic_string();
+        std::string bytes, why;
+        if (!engine::BoundedFile::read(entry->file, engine::BoundedFile::AssetLimit, bytes, why, shown)) {
+            error = "asset \"" + address + "\": " + why;
+            return false;
+        }
+        nlohmann::json doc;
+        if (!engine::parseJsonText(bytes, doc, why)) {
+            error = "asset \"" + address + "\": " + shown + ": " + why;
+            return false;
+        }
+        if (entry->kind == "template" && !doc.is_object()) {
+            error = "asset \"" + address + "\": " + shown + ": /: expected an object, got " + doc.type_name();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool checkLevel(const engine::AssetCatalog& catalog, const std::string& level, std::string& error) {
+    const engine::CatalogEntry* entry = catalog.find(level);
+    if (!entry || entry->kind != "text") {
+        error = "--level: \"" + level + "\" is not a tower map of the catalog (kind text)";
+        return false;
+    }
+    std::string text, why;
+    if (!engine::BoundedFile::read(entry->file, engine::BoundedFile::AssetLimit, text, why,
+                                   entry->file.lexically_relative(catalog.root()).generic_string())) {
+        error = "--level: " + why;
+        return false;
+    }
+    if (!tower::readTowerMap(text, level, why)) {
+        error = "--level: " + why;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool preflight(const Options& options, const std::filesystem::path& assets, InputScript& script, std::string& error) {
+    if (!options.stateFile.empty() && !canWrite("--state", options.stateFile, error)) return false;
+    if (!options.recordFile.empty() && !canWrite("--record", options.recordFile, error)) return false;
+    if (!options.memoryLog.empty() && !canWrite("--memory-log", options.memoryLog, error)) return false;
+    auto frameFiles = [&](const char* option, const std::vector<Options::Shot>& given) {
+        for (const auto& shot : given) {
+            if (options.frames && shot.frame >= *options.frames) {
+                error = std::string(option) + ": frame " + std::to_string(shot.frame) +
+                        " is past the last frame (--frames " + std::to_string(*options.frames) + " runs frames 0 to " +
+                        std::to_string(*options.frames - 1) + ")";
+                return false;
+            }
+            if (!canWrite(option, shot.file, error)) return false;
+        }
+        return true;
+    };
+    if (!frameFiles("--screenshot", options.screenshots) || !frameFiles("--state-at", options.statesAt)) return false;
+    if (!options.inputFile.empty()) {
+        auto loaded = InputScript::load(options.inputFile, error);
+        if (!loaded) {
+            error = "--input: " + error;
+            return false;
+        }
+        if (options.frames) {
+            for (const ScriptAction& a : loaded->actions()) {
+                if (a.frame < *options.frames) continue;
+                error = "--input: " + options.inputFile.string() + ":" + std::to_string(a.line) + ": frame " +
+                        std::to_string(a.frame) + " is past the last frame (--frames " +
+                        std::to_string(*options.frames) + " runs frames 0 to " +
+                        std::to_string(*options.frames - 1) + ")";
+                return false;
+            }
+        }
+        script = std::move(*loaded);
+    }
+    auto catalog = engine::AssetCatalog::load(assets, error);
+    if (!catalog) return false;
+    if (!checkAssets(*catalog, error)) return false;
+    if (!options.level.empty() && !checkLevel(*catalog, options.level, error)) return false;
+    return true;
+}
+
+} // namespace hopspire::app
