@@ -15,6 +15,7 @@
 #include "platform/assets/TemplateInstantiator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/core/ResidentMemory.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/Touchscreen.h"
@@ -260,7 +261,8 @@ int run(int argc, char** argv) {
     bool outputsWritten = true;
     std::ofstream memoryLog;
     if (!options.memoryLog.empty()) {
-        memoryLog.open(options.memoryLog, std::ios::trunc);
+        std::string why;
+        if (engine::PrivateFiles::prepare(options.memoryLog, why)) memoryLog.open(options.memoryLog, std::ios::trunc);
         if (!memoryLog) {
             std::cerr << "--memory-log: cannot write " << options.memoryLog << "\n";
             return 2;

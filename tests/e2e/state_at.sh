@@ -5,7 +5,9 @@ cd "$WORK"
 printf '%s\n' '{"frame": 200, "click": "MainScene/loginBtn"}' '{"frame": 260, "click": "GuideLayer/closeBtn"}' \
   '{"frame": 300, "touch": "down", "x": 800, "y": 1600}' '{"frame": 340, "touch": "up"}' > play.jsonl
 for end in 150 320; do
-  "$HOPSPIRE" --headless --frames $end --input play.jsonl --channel none --data-dir "data-$end" --state "end-$end.json" \
+  # A script may not act past the last frame: the shorter runs get the part they reach.
+  jq -c "select(.frame < $end)" play.jsonl > "play-$end.jsonl"
+  "$HOPSPIRE" --headless --frames $end --input "play-$end.jsonl" --channel none --data-dir "data-$end" --state "end-$end.json" \
     || fail "run of $end frames exited $?"
 done
 "$HOPSPIRE" --headless --frames 400 --input play.jsonl --channel none --data-dir data-long \
@@ -19,7 +21,7 @@ code=0
 "$HOPSPIRE" --headless --frames 10 --data-dir data-bad --state-at later.json 2>bad.txt || code=$?
 [[ $code -eq 2 ]] && grep -q -- '--state-at' bad.txt || fail "a --state-at without a frame: exit $code, $(cat bad.txt)"
 code=0
-"$HOPSPIRE" --headless --frames 10 --data-dir data-bad --state-at "5:$WORK/no/such/folder/s.json" 2>nofolder.txt || code=$?
-[[ $code -ne 0 ]] && grep -q 'cannot write the state snapshot' nofolder.txt \
+"$HOPSPIRE" --headless --frames 10 --data-dir data-bad --state-at "5:/proc/no/such/folder/s.json" 2>nofolder.txt || code=$?
+[[ $code -eq 2 ]] && grep -q -- '--state-at: cannot write' nofolder.txt \
   || fail "an unwritable --state-at: exit $code, $(cat nofolder.txt)"
 echo "state_at: ok"
