@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrivateFiles.h"
+#include "platform/host/Host.h"
 #include "platform/core/ResidentMemory.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/Touchscreen.h"
@@ -43,6 +44,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 
 namespace hopspire::app {
 
@@ -65,12 +67,6 @@ extern "C" void onQuitSignal(int signal) {
         return;
     }
     quitSignal = true;
-}
-
-bool displayAvailable() {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
 }
 
 engine::SceneObject* bootRoot(engine::Engine& engine) {
@@ -132,75 +128,112 @@ void pumpEvents(Session& s, DesktopControls& keys, SessionRecorder& recorder) {
     }
 }
 
-int runWindowed(Session& s, Harness& harness, SessionRecorder& recorder, Autoplay* autoplay,
-                const Options& options, const AfterFrame& after) {
+// What a run keeps between frames: a page's frames come as callbacks, after run() returned.
+struct Run {
+    Options options;
+    std::unique_ptr<Session> session;
+    std::optional<Harness> harness;
+    std::optional<SessionRecorder> recorder;
+    std::optional<Autoplay> autoplay;
+    StateSnapshot snapshot;
+    bool outputsWritten = true;
+    std::ofstream memoryLog;
+    AfterFrame after;
+};
+
+// --frames, the window's close button and SIGINT/SIGTERM all end the same way.
+int finishRun(Run& run, int lastFrame) {
+    engine::Engine& e = *run.session->engine;
+    e.notifyApplicationQuit();
+    if (run.autoplay) std::cout << run.autoplay->report() << "\n";
+    int exitCode = SceneMgr::hasFatalError() || !run.outputsWritten || run.session->render->failedScreenshots() > 0 ? 1 : 0;
+    run.recorder->finish(lastFrame);
+    if (!run.options.recordFile.empty() && !run.recorder->write(run.options.recordFile)) exitCode = 1;
+    if (!run.options.stateFile.empty() && !run.snapshot.write(run.options.stateFile, e, lastFrame)) exitCode = 1;
+    engine::Log::flush();
+    return exitCode;
+}
+
+int runWindowed(std::shared_ptr<Run> run) {
+    Session& s = *run->session;
     engine::Engine& e = *s.engine;
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
+    SessionRecorder& recorder = *run->recorder;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         engine::Log::info(std::string("no game controllers: ") + SDL_GetError());
+    struct Frames {
+        DesktopControls keys;
+        double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        Uint64 last = SDL_GetPerformanceCounter();
+        // How smooth the run was, for the log at the end: the longest frame and the hitches.
+        double longest = 0;
+        int hitches = 0;
+    };
+    constexpr double HitchSeconds = 0.05;
     // Escape is the settings button's click, and is recorded as one.
-    DesktopControls keys(*s.touch, [&recorder] {
+    auto frames = std::make_shared<Frames>(Frames{DesktopControls(*s.touch, [&recorder] {
         if (!Game::sceneMgr || !Game::sceneMgr->nowScene ||
             Game::sceneMgr->nowScene->getSceneTag() != TScene::GameScene)
             return;
         recorder.clickStarts("MainSceneLayer/setBtn");
         openSettingsFromKeyboard();
         recorder.clickEnds();
+    })});
+    engine::Host::attach(e, s.window.get(), [run] {
+        const engine::Engine& engine = *run->session->engine;
+        return run->snapshot.build(engine, engine.frameCount() - 1).dump();
     });
-    // How smooth the run was, for the log at the end: the longest frame and the hitches.
-    constexpr double HitchSeconds = 0.05;
-    double longest = 0;
-    int hitches = 0;
-    while (!e.quitRequested()) {
+    engine::Host::FrameLoop loop;
+    loop.frame = [run, frames, &e, &s, &recorder] {
+        Autoplay* autoplay = run->autoplay ? &*run->autoplay : nullptr;
         if (quitSignal && !e.quitRequested()) {
             recorder.app("quit");
             e.quit();
         }
-        pumpEvents(s, keys, recorder);
-        harness.applyFrame(e.frameCount());
+        pumpEvents(s, frames->keys, recorder);
+        run->harness->applyFrame(e.frameCount());
         if (autoplay) autoplay->beforeFrame(e.frameCount());
         Uint64 now = SDL_GetPerformanceCounter();
-        const double frameSeconds = static_cast<double>(now - last) / frequency;
+        const double frameSeconds = static_cast<double>(now - frames->last) / frames->frequency;
         if (e.frameCount() > 0) {
-            longest = std::max(longest, frameSeconds);
-            if (frameSeconds > HitchSeconds) ++hitches;
+            frames->longest = std::max(frames->longest, frameSeconds);
+            if (frameSeconds > HitchSeconds) ++frames->hitches;
         }
         float dt = static_cast<float>(frameSeconds);
         // The autoplay looks at every physics step; a slow frame is cut to one step.
         if (autoplay) dt = std::min(dt, autoplay->longestFrame());
-        last = now;
+        frames->last = now;
         e.runFrame(dt);
-        after(e.frameCount() - 1);
-        if (options.frames && e.frameCount() >= *options.frames) e.quit();
-        // Hold the target frame rate when vsync does not.
-        if (int fps = e.targetFrameRate(); fps > 0) {
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-            double budget = 1.0 / fps;
-            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
-        }
-    }
-    engine::Log::info(fmt::format("window: {} frames, longest {:.1f} ms, {} over {:.0f} ms", e.frameCount(),
-                                  longest * 1000, hitches, HitchSeconds * 1000));
-    return e.frameCount() - 1;
+        run->after(e.frameCount() - 1);
+        if (run->options.frames && e.frameCount() >= *run->options.frames) e.quit();
+        return !e.quitRequested();
+    };
+    loop.targetRate = [&e] { return e.targetFrameRate(); };
+    loop.finish = [run, frames, &e] {
+        engine::Log::info(fmt::format("window: {} frames, longest {:.1f} ms, {} over {:.0f} ms", e.frameCount(),
+                                      frames->longest * 1000, frames->hitches, HitchSeconds * 1000));
+        return finishRun(*run, e.frameCount() - 1);
+    };
+    return engine::Host::runFrames(std::move(loop));
 }
 
-int runHeadless(Session& s, Harness& harness, Autoplay* autoplay, const Options& options, const AfterFrame& after) {
-    engine::Engine& e = *s.engine;
-    const int frames = options.frames.value_or(0);
+int runHeadless(Run& run) {
+    engine::Engine& e = *run.session->engine;
+    Autoplay* autoplay = run.autoplay ? &*run.autoplay : nullptr;
+    const int frames = run.options.frames.value_or(0);
     for (int i = 0; i < frames && !e.quitRequested(); ++i) {
         if (quitSignal) break;
-        harness.applyFrame(e.frameCount());
+        run.harness->applyFrame(e.frameCount());
         if (autoplay) autoplay->beforeFrame(e.frameCount());
         e.runFrame(HeadlessFrame);
-        after(e.frameCount() - 1);
+        run.after(e.frameCount() - 1);
     }
-    return e.frameCount() - 1;
+    return finishRun(run, e.frameCount() - 1);
 }
 } // namespace
 
 int run(int argc, char** argv) {
-    Options options;
+    auto run = std::make_shared<Run>();
+    Options& options = run->options;
     if (auto exitCode = parseOptions(argc, argv, options)) return *exitCode;
     std::signal(SIGINT, onQuitSignal);
     std::signal(SIGTERM, onQuitSignal);
@@ -218,7 +251,7 @@ int run(int argc, char** argv) {
         engine::Log::flush();
         return 2;
     }
-    if (!options.headless && !displayAvailable()) {
+    if (!options.headless && !engine::Host::displayAvailable()) {
         std::cerr << "hopspire: no display found; to run without a window: hopspire --headless --frames 600 "
                      "--state state.json\n";
         return 2;
@@ -234,12 +267,13 @@ int run(int argc, char** argv) {
             return 1;
         }
     }
-    auto session = createSession(options, assets);
-    if (!session) return 1;
-    engine::Engine& e = *session->engine;
-    for (const auto& shot : options.screenshots) session->render->requestScreenshot(shot.frame, shot.file);
+    run->session = createSession(options, assets);
+    if (!run->session) return 1;
+    Session& session = *run->session;
+    engine::Engine& e = *session.engine;
+    for (const auto& shot : options.screenshots) session.render->requestScreenshot(shot.frame, shot.file);
 
-    Root::dataDir = session->dataDir;
+    Root::dataDir = session.dataDir;
     if (options.channel) Root::channelOverride = *options.channel == "android" ? SDKMgr::PublishChannel::Android
                                                                                : SDKMgr::PublishChannel::None;
     FPSDisplay::requested = options.fps;
@@ -247,52 +281,36 @@ int run(int argc, char** argv) {
     if (!root) return 1;
     FPSDisplay::attachIfWanted(*root);
 
-    Harness harness(e, *session->touch, std::move(script),
-                    [](engine::SceneObject& o) { return engine::ui::screenCenterOf(o); });
+    run->harness.emplace(e, *session.touch, std::move(script),
+                         [](engine::SceneObject& o) { return engine::ui::screenCenterOf(o); });
     // Every run keeps its input: the layers can save it as a replay.
     InputRecording::session().clear();
-    SessionRecorder recorder(e, *session->touch, InputRecording::session(), options.headless);
-    harness.setRecorder(&recorder);
-    std::optional<Autoplay> autoplay;
-    if (route) autoplay.emplace(e, *session->touch, std::move(*route), options.headless);
-    StateSnapshot snapshot;
-    addGameSections(snapshot, e);
+    run->recorder.emplace(e, *session.touch, InputRecording::session(), options.headless);
+    run->harness->setRecorder(&*run->recorder);
+    if (route) run->autoplay.emplace(e, *session.touch, std::move(*route), options.headless);
+    addGameSections(run->snapshot, e);
 
-    bool outputsWritten = true;
-    std::ofstream memoryLog;
     if (!options.memoryLog.empty()) {
         std::string why;
-        if (engine::PrivateFiles::prepare(options.memoryLog, why)) memoryLog.open(options.memoryLog, std::ios::trunc);
-        if (!memoryLog) {
+        if (engine::PrivateFiles::prepare(options.memoryLog, why)) run->memoryLog.open(options.memoryLog, std::ios::trunc);
+        if (!run->memoryLog) {
             std::cerr << "--memory-log: cannot write " << options.memoryLog << "\n";
             return 2;
         }
     }
-    AfterFrame after = [&](int frame) {
-        for (const auto& at : options.statesAt)
-            if (at.frame == frame && !snapshot.write(at.file, e, frame)) outputsWritten = false;
-        if (memoryLog.is_open() && frame % 60 == 0) {
+    run->after = [&e, r = run.get()](int frame) {
+        for (const auto& at : r->options.statesAt)
+            if (at.frame == frame && !r->snapshot.write(at.file, e, frame)) r->outputsWritten = false;
+        if (r->memoryLog.is_open() && frame % 60 == 0) {
             nlohmann::json line{{"frame", frame},
                                 {"scene", Game::sceneMgr ? Game::sceneMgr->snapshot() : nlohmann::json(nullptr)},
                                 {"residentKb", engine::residentMemoryKb().value_or(-1)}};
-            memoryLog << line.dump() << '\n' << std::flush;
+            r->memoryLog << line.dump() << '\n' << std::flush;
         }
     };
 
-    Autoplay* climber = autoplay ? &*autoplay : nullptr;
     framesRunning = true;
-    int lastFrame = options.headless ? runHeadless(*session, harness, climber, options, after)
-                                     : runWindowed(*session, harness, recorder, climber, options, after);
-    // --frames, the window's close button and SIGINT/SIGTERM all end the same way.
-    e.notifyApplicationQuit();
-
-    if (autoplay) std::cout << autoplay->report() << "\n";
-    int exitCode = SceneMgr::hasFatalError() || !outputsWritten || session->render->failedScreenshots() > 0 ? 1 : 0;
-    recorder.finish(lastFrame);
-    if (!options.recordFile.empty() && !recorder.write(options.recordFile)) exitCode = 1;
-    if (!options.stateFile.empty() && !snapshot.write(options.stateFile, e, lastFrame)) exitCode = 1;
-    engine::Log::flush();
-    return exitCode;
+    return options.headless ? runHeadless(*run) : runWindowed(run);
 }
 
 } // namespace hopspire::app

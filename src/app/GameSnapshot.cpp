@@ -12,6 +12,8 @@
 #include "platform/render/CameraBrain.h"
 #include "platform/render/VirtualCamera.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "resources/ResMgr.h"
@@ -52,7 +54,8 @@ json cameras(engine::Engine& engine) {
     return out;
 }
 
-// Texts, toggles and buttons under the UI root and the current scene, keyed by path.
+// Texts, toggles and buttons under the UI root and the current scene, keyed by path, with
+// where they are on the game screen (pixels, x y w h), so a test touches where a player would.
 void addWidgets(const engine::SceneObject& o, json& out) {
     auto* text = o.getComponent<engine::ui::Text>();
     auto* toggle = o.getComponent<engine::ui::Toggle>();
@@ -64,15 +67,24 @@ void addWidgets(const engine::SceneObject& o, json& out) {
         if (toggle) w["isOn"] = toggle->isOn();
         if (button) w["interactable"] = button->interactable();
         else if (toggle) w["interactable"] = toggle->interactable();
+        if (auto* rt = o.getComponent<engine::ui::RectTransform>()) {
+            const engine::RectF r = rt->screenRect();
+            w["rect"] = {r.x, r.y, r.w, r.h};
+        }
         out[o.path()] = std::move(w);
     }
     for (const auto& child : o.children()) addWidgets(*child, out);
 }
 
-json widgets() {
+// The game's UI root, the current scene and the services' own overlays (sign-in, ads): each
+// a canvas at the top of the hierarchy.
+json widgets(engine::Engine& engine) {
     json out = json::object();
     if (Game::root && Game::root->UIRoot) addWidgets(*Game::root->UIRoot, out);
     if (Game::sceneMgr && Game::sceneMgr->nowScene) addWidgets(Game::sceneMgr->nowScene->object(), out);
+    engine.forEachObject([&out](engine::SceneObject& o) {
+        if (!o.parent() && o.getComponent<engine::ui::Canvas>()) addWidgets(o, out);
+    });
     return out;
 }
 } // namespace
@@ -93,7 +105,7 @@ void addGameSections(StateSnapshot& snapshot, engine::Engine& engine) {
     snapshot.addSection("layers", [] { return managerSection(Game::uiMgr); });
     snapshot.addSection("audio", [] { return managerSection(Game::audioMgr); });
     snapshot.addSection("units", [] { return managerSection(Game::unitMgr); });
-    snapshot.addSection("ui", [] { return widgets(); });
+    snapshot.addSection("ui", [&engine] { return widgets(engine); });
 }
 
 } // namespace hopspire::app

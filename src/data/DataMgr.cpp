@@ -2,6 +2,7 @@
 
 #include "data/TableData.h"
 #include "platform/core/Log.h"
+#include "platform/core/Threads.h"
 #include "platform/save/SaveStore.h"
 
 #include <condition_variable>
@@ -198,6 +199,11 @@ bool DataMgr::Save() {
 }
 
 void DataMgr::SaveInBackground() {
+    // Without threads the same record is written in place.
+    if constexpr (!engine::threadsAvailable) {
+        Save();
+        return;
+    }
     if (_writer) _writer->report();
     std::string text;
     if (!_encode(text)) return;

@@ -12,9 +12,9 @@
 #include "timing/StrTool.h"
 #include "ui/UIMgr.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -31,9 +31,8 @@ void setText(engine::ui::Text* t, std::string s) {
 std::string SetLayer::numberText(float value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15f)
         return std::to_string(static_cast<long long>(value));
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+    // The shortest text that reads back as the same float.
+    return fmt::format("{}", value);
 }
 
 void SetLayer::applyStoredAudioChoice() {

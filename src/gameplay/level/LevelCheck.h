@@ -1,9 +1,9 @@
 #pragma once
 #include "gameplay/level/JumpSimulator.h"
 
-#include <compare>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace hopspire::level {
@@ -13,7 +13,9 @@ namespace hopspire::level {
 struct PlaceKey {
     std::string support;
     int slot = 0;
-    auto operator<=>(const PlaceKey&) const = default;
+    bool operator==(const PlaceKey&) const = default;
+    // Spelled out: the browser build's standard library has no three-way string compare.
+    bool operator<(const PlaceKey& o) const { return std::tie(support, slot) < std::tie(o.support, o.slot); }
 };
 
 struct Edge {

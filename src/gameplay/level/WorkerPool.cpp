@@ -1,5 +1,7 @@
 #include "gameplay/level/WorkerPool.h"
 
+#include "platform/core/Threads.h"
+
 #include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
@@ -59,11 +61,15 @@ bool recvMessage(int fd, std::string& m) {
 } // namespace
 
 int WorkerPool::availableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-    const long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? static_cast<int>(n) : 1;
+    if constexpr (!engine::threadsAvailable) {
+        return 1; // a web page: no second thread, no process to fork
+    } else {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+        const long n = sysconf(_SC_NPROCESSORS_ONLN);
+        return n > 0 ? static_cast<int>(n) : 1;
+    }
 }
 
 WorkerPool::WorkerPool(int workers, Handler handler) {

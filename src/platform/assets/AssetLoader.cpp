@@ -6,6 +6,7 @@
 #include "platform/core/BoundedFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Threads.h"
 
 #include <nlohmann/json.hpp>
 
@@ -103,6 +104,11 @@ void AssetLoader::load(const std::string& address, std::function<void(std::share
     if (const CatalogEntry* entry = catalog_.find(address)) request->entry = *entry;
     pending_.push_back(request);
     if (!request->entry) return; // nothing to read; it fails in order with the rest
+    if (!threadsAvailable) { // read now; it is still handed over in order on a later frame
+        request->readOk = readFile(catalog_.root(), request->entry->file, request->bytes, request->readError);
+        request->ready = true;
+        return;
+    }
 
     std::lock_guard lock(mutex_);
     jobs_.push_back(request);

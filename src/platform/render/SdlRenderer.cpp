@@ -3,6 +3,7 @@
 #include "platform/core/BoundedFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrivateFiles.h"
+#include "platform/core/Threads.h"
 #include "platform/render/RichText.h"
 #include "platform/render/SdlImage.h"
 
@@ -91,7 +92,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     }
     if (!r->initLibraries()) return nullptr;
     r->owner_ = std::make_shared<Owner>(Owner{r->renderer_});
-    r->rasteriseInBackground(true);
+    r->rasteriseInBackground(threadsAvailable);
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r->renderer_, &w, &h);

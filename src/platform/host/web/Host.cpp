@@ -1,0 +1,93 @@
+#include "platform/host/Host.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/Window.h"
+
+#include <emscripten.h>
+
+#include <memory>
+#include <string>
+
+// The page's side of the host is host.js; these are the calls between the two.
+extern "C" {
+void hopspire_host_attach();
+void hopspire_host_after_frame();
+}
+
+namespace engine {
+
+namespace {
+std::unique_ptr<Host::FrameLoop> running;
+Engine* attachedEngine = nullptr;
+Window* attachedWindow = nullptr;
+std::function<std::string()> stateReader;
+std::string stateText;
+bool storageReported = false;
+
+void oneFrame() {
+    if (!running) return;
+    const bool more = running->frame();
+    hopspire_host_after_frame();
+    if (more) return;
+    emscripten_cancel_main_loop();
+    const int code = running->finish();
+    hopspire_host_after_frame();
+    attachedEngine = nullptr;
+    Log::info("the run ended (exit code " + std::to_string(code) + ")");
+}
+} // namespace
+
+bool Host::displayAvailable() { return true; }
+
+int Host::runFrames(FrameLoop loop) {
+    running = std::make_unique<FrameLoop>(std::move(loop));
+    // The browser's frame callback paces the frames; nothing waits in between.
+    emscripten_set_main_loop(oneFrame, 0, 0);
+    return 0;
+}
+
+void Host::attach(Engine& engine, Window* window, std::function<std::string()> state) {
+    attachedEngine = &engine;
+    attachedWindow = window;
+    stateReader = std::move(state);
+    hopspire_host_attach();
+}
+
+} // namespace engine
+
+extern "C" {
+
+// 0: the page went hidden (application pause), 1: shown again (resume), 2: closing (quit).
+EMSCRIPTEN_KEEPALIVE void hopspire_page_event(int what) {
+    engine::Engine* e = engine::attachedEngine;
+    if (!e) return;
+    if (what == 0) e->notifyApplicationPause(true);
+    else if (what == 1) e->notifyApplicationPause(false);
+    else if (what == 2) e->notifyApplicationQuit();
+    engine::Log::flush();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hopspire_state() {
+    engine::stateText = engine::stateReader ? engine::stateReader() : std::string("null");
+    return engine::stateText.c_str();
+}
+
+// The game screen inside the canvas's drawing buffer: x, y, w, h.
+EMSCRIPTEN_KEEPALIVE void hopspire_viewport(int* out) {
+    engine::Viewport v = engine::attachedWindow ? engine::attachedWindow->viewport() : engine::Viewport{};
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.w;
+    out[3] = v.h;
+}
+
+// The browser refused to keep the save (no IndexedDB, quota): said once, play goes on.
+EMSCRIPTEN_KEEPALIVE void hopspire_storage_failed(const char* why) {
+    if (engine::storageReported) return;
+    engine::storageReported = true;
+    engine::Log::error(std::string("storage: the browser does not keep this game's data (") + why +
+                       "); playing on without saving");
+    engine::Log::flush();
+}
+}

@@ -1,0 +1,104 @@
+// The page side of the web host: the options from the page's address, the data folder kept
+// in IndexedDB, the page's life cycle and the test interface (window.hopspire).
+(function() {
+  var DataDir = '/data';
+
+  // ?channel=none&level=levels/demo&seed=3&autoplay=1&fps=1 become the command line's options.
+  var valued = {channel: '--channel', level: '--level', seed: '--seed', now: '--now'};
+  var flags = {autoplay: '--autoplay', fps: '--fps'};
+  var args = ['--data-dir', DataDir, '--assets', '/assets', '--log', '/dev/stdout'];
+  new URLSearchParams(location.search).forEach(function(value, key) {
+    if (valued.hasOwnProperty(key)) args.push(valued[key], value);
+    else if (flags.hasOwnProperty(key)) { if (value !== '0' && value !== 'false') args.push(flags[key]); }
+    else console.warn('hopspire: the page option "' + key + '" is not one of the game\'s; ignored');
+  });
+  Module['arguments'] = args;
+
+  // The data folder is a copy in memory of what IndexedDB keeps: read in before the game
+  // starts, written out at the end of every frame that changed it.
+  var data = {mounted: false, failed: '', syncing: false, again: false, synced: '', syncs: 0};
+  function stamp() { // changes whenever a file under the folder is written, made or removed
+    var parts = [];
+    (function walk(path) {
+      var names;
+      try { names = FS.readdir(path); } catch (e) { return; }
+      names.forEach(function(name) {
+        if (name === '.' || name === '..') return;
+        var p = path + '/' + name, st = FS.stat(p);
+        if (FS.isDir(st.mode)) walk(p);
+        else parts.push(p + ':' + st.size + ':' + st.mtime.getTime());
+      });
+    })(DataDir);
+    return parts.join('|');
+  }
+  function fail(err) {
+    data.failed = (err && (err.name || err.message)) ? String(err.name || '') + (err.message ? ': ' + err.message : '') : String(err);
+    if (Module['_hopspire_storage_failed'] && runtimeInitialized) {
+      var text = data.failed, bytes = lengthBytesUTF8(text) + 1, at = stackSave(), p = stackAlloc(bytes);
+      stringToUTF8(text, p, bytes);
+      Module['_hopspire_storage_failed'](p);
+      stackRestore(at);
+    }
+  }
+  function writeOut() {
+    if (!data.mounted || data.failed) return;
+    if (data.syncing) { data.again = true; return; }
+    var now = stamp();
+    if (now === data.synced) return;
+    data.syncing = true;
+    FS.syncfs(false, function(err) {
+      data.syncing = false;
+      if (err) { fail(err); return; }
+      data.synced = now;
+      data.syncs++;
+      if (data.again) { data.again = false; writeOut(); }
+    });
+  }
+  Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
+    FS.mkdir(DataDir);
+    try {
+      if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('IndexedDB is not available');
+      FS.mount(IDBFS, {}, DataDir);
+    } catch (e) {
+      data.failed = String(e.message || e);
+      return;
+    }
+    data.mounted = true;
+    addRunDependency('hopspire-data');
+    FS.syncfs(true, function(err) {
+      if (err) data.failed = String((err && (err.name || err.message)) || err);
+      else data.synced = stamp();
+      removeRunDependency('hopspire-data');
+    });
+  }]);
+
+  function lifecycle(what) {
+    if (Module['_hopspire_page_event']) Module['_hopspire_page_event'](what);
+    writeOut();
+  }
+
+  Module['hopspireHost'] = {
+    attach: function() {
+      if (data.failed) fail(data.failed);
+      var api = window.hopspire = window.hopspire || {};
+      api.state = function() { return JSON.parse(UTF8ToString(Module['_hopspire_state']())); };
+      // Game screen pixels to page CSS pixels.
+      api.toPage = function(x, y) {
+        var canvas = Module['canvas'], r = canvas.getBoundingClientRect();
+        var v = Module['_hopspire_viewport']() >> 2;
+        var sx = r.width / canvas.width, sy = r.height / canvas.height;
+        return {x: r.left + (HEAP32[v] + x) * sx, y: r.top + (HEAP32[v + 1] + y) * sy};
+      };
+      api.storage = function() {
+        return {mounted: data.mounted, failed: data.failed, syncing: data.syncing || data.again,
+                writes: data.syncs, unsaved: data.mounted && !data.failed && stamp() !== data.synced};
+      };
+      document.addEventListener('visibilitychange', function() {
+        lifecycle(document.visibilityState === 'hidden' ? 0 : 1);
+      });
+      window.addEventListener('pagehide', function() { lifecycle(2); });
+      if (api.onready) api.onready();
+    },
+    afterFrame: writeOut,
+  };
+})();
