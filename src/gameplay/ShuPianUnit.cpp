@@ -4,8 +4,15 @@
 #include "data/DataMgr.h"
 #include "data/TableData.h"
 #include "gameplay/tower/TowerMap.h"
+#include "core/DynamicGameData.h"
+#include "core/Root.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "ui/Dialog.h"
 
 #include <algorithm>
@@ -17,6 +24,7 @@ void ShuPianUnit::describe(engine::Fields<ShuPianUnit>& f) {
     f("speed", &ShuPianUnit::speed);
     f("talkFrequence", &ShuPianUnit::talkFrequence);
     f("dialog", &ShuPianUnit::dialog);
+    f("bubble", &ShuPianUnit::bubble);
 }
 
 void ShuPianUnit::onCreate(BaseData* data) {
@@ -75,19 +83,94 @@ void ShuPianUnit::fixedUpdate(float dt) {
 void ShuPianUnit::_switchDialog() {
     engine::SceneObject* bubble = dialog.get();
     if (!bubble) return;
-    Dialog* words = bubble->getComponent<Dialog>();
+    Dialog* words = bubble->getComponentInChildren<Dialog>(true);
     if (bubble->activeSelf()) {
         if (words) words->hide();
-        else bubble->setActive(false);
+        bubble->setActive(false);
         return;
     }
-    if (!words) {
-        bubble->setActive(true);
-        return;
-    }
+    bubble->setActive(true);
+    if (!words) return;
     const float height = Game::dataMgr ? Game::dataMgr->SaveData().Height() : 0.0f;
     auto line = TableData::getTDialogData(floorFor(height));
-    words->show(line ? line->text : words->text, bubble->transform().localPosition());
+    _placeBubble();
+    words->show(line ? line->text : words->text, words->transform().localPosition());
+}
+
+namespace {
+// Design units between the bubble and what it keeps clear of.
+constexpr float kGap = 16;
+// The HUD's band at the top of the screen, in design units.
+constexpr float kHudBand = 330;
+// World units around the frog's position that its picture covers.
+constexpr float kFrogReach = 1.1f;
+
+bool overlaps(const engine::RectF& a, const engine::RectF& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+} // namespace
+
+ShuPianUnit::Place ShuPianUnit::placeBubble(engine::Vec2 head, engine::Vec2 size, engine::Vec2 pivot,
+                                            engine::Vec2 screen, engine::RectF frog, float topBand) {
+    const float top = std::max(size.y + 2 * kGap, screen.y - topBand);
+    auto fit = [&](float x0, float y0) {
+        x0 = std::clamp(x0, kGap, std::max(kGap, screen.x - kGap - size.x));
+        y0 = std::clamp(y0, kGap, std::max(kGap, top - kGap - size.y));
+        return engine::RectF{x0, y0, size.x, size.y};
+    };
+    const engine::RectF clear{frog.x - kGap, frog.y - kGap, frog.w + 2 * kGap, frog.h + 2 * kGap};
+    // Just above the head, then above or below the frog, then beside it.
+    const engine::RectF tries[] = {
+        fit(head.x - pivot.x * size.x, head.y + kGap),
+        fit(head.x - pivot.x * size.x, frog.y + frog.h + 2 * kGap),
+        fit(head.x - pivot.x * size.x, frog.y - 2 * kGap - size.y),
+        fit(frog.x - 2 * kGap - size.x, head.y + kGap),
+        fit(frog.x + frog.w + 2 * kGap, head.y + kGap),
+    };
+    engine::RectF chosen = tries[0];
+    for (const engine::RectF& r : tries)
+        if (!overlaps(r, clear)) {
+            chosen = r;
+            break;
+        }
+    // Off screen the companion has nothing to say that the player could tie to it.
+    const bool shown = head.x > -size.y / 2 && head.x < screen.x + size.y / 2 && head.y > 0 && head.y < screen.y;
+    return {{chosen.x + pivot.x * size.x, chosen.y + pivot.y * size.y}, shown};
+}
+
+void ShuPianUnit::lateUpdate(float /*dt*/) {
+    if (engine::SceneObject* d = dialog.get(); d && d->activeSelf()) _placeBubble();
+}
+
+void ShuPianUnit::_placeBubble() {
+    engine::SceneObject* pic = bubble.get();
+    engine::SceneObject* speaker = dialog.get();
+    if (!pic || !speaker) return;
+    auto* rect = pic->getComponent<engine::ui::RectTransform>();
+    auto* canvas = speaker->getComponent<engine::ui::Canvas>();
+    engine::Camera* camera = nullptr;
+    if (Game::root) camera = Game::root->object().getComponentInChildren<engine::Camera>();
+    if (!rect || !canvas || !camera || camera->orthographicSize <= 0) return;
+
+    const float w = static_cast<float>(engine().screenWidth()), h = static_cast<float>(engine().screenHeight());
+    const float k = canvas->scaleFactor();
+    if (k <= 0 || h <= 0) return;
+    const float ppu = h / (2 * camera->orthographicSize);
+    const engine::Vec2 eye = camera->transform().position().xy();
+    // World point -> design units from the screen's bottom-left corner.
+    auto design = [&](engine::Vec2 p) {
+        return engine::Vec2{(w / 2 + (p.x - eye.x) * ppu) / k, (h / 2 + (p.y - eye.y) * ppu) / k};
+    };
+    engine::RectF frog{-1e6f, -1e6f, 0, 0};
+    if (engine::SceneObject* f = DynamicGameData::frog.get()) {
+        const engine::Vec2 a = design(f->transform().position().xy() - engine::Vec2{kFrogReach, kFrogReach});
+        const engine::Vec2 b = design(f->transform().position().xy() + engine::Vec2{kFrogReach, kFrogReach});
+        frog = {a.x, a.y, b.x - a.x, b.y - a.y};
+    }
+    const Place place = placeBubble(design(speaker->transform().position().xy()), rect->sizeDelta, rect->pivot,
+                                    {w / k, h / k}, frog, kHudBand);
+    rect->anchoredPosition = place.tail;
+    canvas->setEnabled(place.shown);
 }
 
 } // namespace hopspire

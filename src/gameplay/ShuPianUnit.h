@@ -2,6 +2,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Vec.h"
+#include "platform/render/Renderer.h"
 #include "units/BaseUnit.h"
 
 #include <cstdint>
@@ -25,14 +26,19 @@ public:
 
     std::int32_t speed = 2;
     float talkFrequence = 3;
-    // The bubble child. When it carries a Dialog, the line of the frog's floor is typed into
-    // it; otherwise it is simply shown and hidden with the words of its template.
+    // The bubble child. When it or a child of it carries a Dialog, the line of the frog's
+    // floor is typed into it; otherwise it is simply shown and hidden with the words of its
+    // template.
     engine::Ref<engine::SceneObject> dialog;
+    // The bubble's picture on the screen (a rect transform on a canvas of its own), kept by
+    // the companion's head, inside the screen and clear of the frog. Optional.
+    engine::Ref<engine::SceneObject> bubble;
 
     static void describe(engine::Fields<ShuPianUnit>& f);
 
     void onCreate(BaseData* data) override;
     void fixedUpdate(float dt) override;
+    void lateUpdate(float dt) override;
 
     engine::Vec3 direction() const { return _dir; }
     float talkCounter() const { return _talkCounter; }
@@ -41,8 +47,20 @@ public:
     // the table's rows spread over kTowerHeight.
     static std::int32_t floorFor(float height);
 
+    // Where the bubble goes: the point of its tail (its pivot) in design units of its canvas,
+    // from the bottom-left corner, given the companion's head and the frog's rectangle there.
+    // It speaks from just above the head when it can; it moves aside rather than cover the
+    // frog or leave the screen.
+    struct Place {
+        engine::Vec2 tail;
+        bool shown;
+    };
+    static Place placeBubble(engine::Vec2 head, engine::Vec2 size, engine::Vec2 pivot, engine::Vec2 screen,
+                             engine::RectF frog, float topBand);
+
 private:
     void _switchDialog();
+    void _placeBubble();
 
     engine::Ref<engine::Animator> _ani;
     float _talkCounter = 0;

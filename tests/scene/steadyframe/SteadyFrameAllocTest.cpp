@@ -6,8 +6,10 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlRenderer.h"
 #include "scene/AllocationCounter.h"
+#include "ui/Dialog.h"
 
 #include <algorithm>
+#include <vector>
 
 using allocation_counter::allocations;
 using allocation_counter::counting;
@@ -26,17 +28,33 @@ TEST(SteadyFrameAlloc, ADrawnFrameOfThePlaySceneAtRestAllocatesNothing) {
     w.frames(240);
     ASSERT_GT(render.renderer().drawCalls(), 20) << "the play scene was not drawn";
 
+    // The companion's bubble types its line letter by letter: each of those frames shows a
+    // text never drawn before. Those frames are animation, not rest, and are not counted.
+    std::vector<hopspire::Dialog*> bubbles;
+    w.eng->forEachObject([&](engine::SceneObject& o) {
+        if (auto* d = o.getComponent<hopspire::Dialog>()) bubbles.push_back(d);
+    });
+    auto typing = [&] {
+        return std::any_of(bubbles.begin(), bubbles.end(), [](hopspire::Dialog* d) {
+            return d->object().activeInHierarchy() && (d->isTyping() || d->isAppearing());
+        });
+    };
+
     constexpr int Frames = 240; // four seconds: the clock changes four times
-    int framesThatAllocated = 0;
+    int framesThatAllocated = 0, counted = 0;
     long worst = 0;
     for (int i = 0; i < Frames; ++i) {
+        const bool animating = typing();
         allocations = 0;
         counting = true;
         w.eng->runFrame(1.0f / 60);
         counting = false;
+        if (animating || typing()) continue;
+        ++counted;
         if (allocations > 0) ++framesThatAllocated;
         worst = std::max(worst, allocations);
     }
+    EXPECT_GE(counted, Frames / 2);
     EXPECT_LE(framesThatAllocated, 8) << framesThatAllocated << " frames allocated, the worst " << worst << " times";
 }
 
