@@ -5,6 +5,7 @@
 #include "platform/assets/JsonText.h"
 #include "platform/core/BoundedFile.h"
 #include "platform/core/PrivateFiles.h"
+#include "platform/services/LocalServices.h"
 
 #include <nlohmann/json.hpp>
 
@@ -98,6 +99,7 @@ bool preflight(const Options& options, const std::filesystem::path& assets, Inpu
         }
         script = std::move(*loaded);
     }
+    if (!engine::LocalServiceEnvironment::read({}, error)) return false;
     auto catalog = engine::AssetCatalog::load(assets, error);
     if (!catalog) return false;
     if (!checkAssets(*catalog, error)) return false;

@@ -4,13 +4,13 @@
 
 namespace hopspire {
 
-// Settings of the outside services that come with the build. The SDK manager replaces the
-// slot ids with the ones of the loaded settings file (assets/settings/services.json); until
-// then they hold the values shipped in that file.
+// Settings of the outside services that come with the build. The SDK manager sets the slot
+// ids from the loaded settings file (assets/settings/services.json); none is compiled in, so
+// a broken file cannot leave the ads running on slots of its own.
 struct ServiceSettings {
-    // Rewarded-video slots of the ad network (nine digits each).
-    static inline std::string adSlotAndroidLift = "946801234";
-    static inline std::string adSlotAndroidQuickBack = "946805678";
+    // Rewarded-video slots of the ad network (nine digits each); empty until the file is read.
+    static inline std::string adSlotAndroidLift;
+    static inline std::string adSlotAndroidQuickBack;
 
     static void setAdSlots(std::string lift, std::string quickBack) {
         adSlotAndroidLift = std::move(lift);

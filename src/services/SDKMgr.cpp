@@ -35,11 +35,15 @@ void SDKMgr::Init() {
     }
     engine::Engine& engine = Game::root->engine();
 
-    // A bad file is reported by load; the wrappers still start (with empty settings) so the
-    // game goes on and every service call says what is missing.
+    // Without its settings no service is started, as on a channel without services: the
+    // game plays on, and no ad is served for slots nobody configured.
     auto settings = engine::ServiceSettings::load(resolveSettingsFile(engine));
-    if (!settings) settings.emplace();
-    else ServiceSettings::setAdSlots(settings->adSlots.lift, settings->adSlots.quickBack);
+    if (!settings) {
+        ServiceSettings::setAdSlots("", "");
+        engine::Log::error("SDKMgr: without the service settings the outside services are off");
+        return;
+    }
+    ServiceSettings::setAdSlots(settings->adSlots.lift, settings->adSlots.quickBack);
 
     _csj = std::make_unique<CSJHelper>(engine);
     CsjHelper = _csj.get();

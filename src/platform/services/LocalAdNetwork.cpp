@@ -1,5 +1,7 @@
 #include "platform/services/LocalAdNetwork.h"
 
+#include "platform/services/LocalServiceFaults.h"
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/services/AdLoader.h"
@@ -72,6 +74,7 @@ struct LocalAdNetwork::Impl : std::enable_shared_from_this<Impl> {
     bool initialized = false;
     bool loadError = false;
     bool playbackError = false;
+    bool timeout = false;
     int permissionRequests = 0;
     // Loaded material not yet shown, by slot: the next load of that slot serves it.
     std::map<std::string, int> spareMaterial;
@@ -101,6 +104,7 @@ struct LocalAdNetwork::Impl : std::enable_shared_from_this<Impl> {
         if (!initialized) return {{ErrorNotInitialized, "ad network is not initialised"}};
         if (!isValidSlotId(slot.slotId))
             return {{ErrorInvalidSlot, "invalid slot id \"" + slot.slotId + "\": a slot id is nine digits"}};
+        if (timeout) return {{ErrorTimeout, "the ad request for slot " + slot.slotId + " timed out"}};
         if (loadError) return {{ErrorNoFill, "no ad available for slot " + slot.slotId}};
         return std::nullopt;
     }
@@ -331,7 +335,9 @@ private:
             return;
         }
         if (auto fault = n->loadFault(slot)) {
-            float delay = fault->first == LocalAdNetwork::ErrorNoFill ? n->options.loadDelay : 0.0f;
+            float delay = fault->first == LocalAdNetwork::ErrorNoFill    ? n->options.loadDelay
+                          : fault->first == LocalAdNetwork::ErrorTimeout ? LocalServiceFaults::TimeoutSeconds
+                                                                         : 0.0f;
             n->calls.post([listener, fault] { listener->onError(fault->first, fault->second); }, delay);
             return;
         }
@@ -377,6 +383,7 @@ bool LocalAdNetwork::isValidSlotId(std::string_view id) {
 
 void LocalAdNetwork::setLoadError(bool on) { impl_->loadError = on; }
 void LocalAdNetwork::setPlaybackError(bool on) { impl_->playbackError = on; }
+void LocalAdNetwork::setTimeout(bool on) { impl_->timeout = on; }
 
 bool LocalAdNetwork::pressSkip() {
     auto& n = *impl_;

@@ -30,6 +30,7 @@ public:
     static constexpr int ErrorNotInitialized = 40001;
     static constexpr int ErrorInvalidSlot = 40004;
     static constexpr int ErrorNoFill = 20001;
+    static constexpr int ErrorTimeout = 40010;
 
     explicit LocalAdNetwork(Engine& engine, LocalAdOptions options = {});
     ~LocalAdNetwork() override;
@@ -47,6 +48,8 @@ public:
     // playbackErrorAfterSeconds, while switched on.
     void setLoadError(bool on);
     void setPlaybackError(bool on);
+    // Loads answer ErrorTimeout after LocalServiceFaults::TimeoutSeconds, while switched on.
+    void setTimeout(bool on);
 
     // The player's buttons (the overlay calls these; false when the button is not offered).
     bool pressSkip();

@@ -1,5 +1,6 @@
 #include "platform/services/LocalComplianceKit.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -8,6 +9,13 @@ void LocalComplianceKit::init(const ComplianceConfig& config, std::function<void
     config_ = config;
     result_ = std::move(result);
     configured_ = true;
+}
+
+void LocalComplianceKit::report(int code, std::string message, float delay) {
+    // The callback is the one configured when the answer comes (a later init replaces it).
+    calls_.post([this, code, message = std::move(message)] {
+        if (result_) result_(code, message);
+    }, delay);
 }
 
 void LocalComplianceKit::startup(const std::string& userIdentifier, bool isStoreAccount) {
@@ -20,21 +28,24 @@ void LocalComplianceKit::startup(const std::string& userIdentifier, bool isStore
         return;
     }
     ++startups_;
-    int code = code_;
-    std::string message = message_;
-    if (config_.useStoreLogin && !isStoreAccount) {
-        code = NeedsStoreAccount;
-        message = "a store account is required";
+    if (config_.useStoreLogin && !isStoreAccount) return report(NeedsStoreAccount, "a store account is required", AnswerDelay);
+    if (forced_) return report(forced_->first, forced_->second, AnswerDelay);
+    if (!rule_.allows(engine_.localNow())) {
+        watchingMinor_ = false;
+        return report(OutsidePlayHours, "minors may play only " + rule_.hoursText(), AnswerDelay);
     }
-    // The callback is the one configured when the answer comes (a later init replaces it).
-    calls_.post([this, code, message] {
-        if (result_) result_(code, message);
-    }, AnswerDelay);
+    watchingMinor_ = rule_.minor();
+    report(MayPlay, "play allowed", AnswerDelay);
 }
 
-void LocalComplianceKit::setResultCode(int code, std::string message) {
-    code_ = code;
-    message_ = std::move(message);
+void LocalComplianceKit::perFrame(Engine&) {
+    calls_.run();
+    if (watchingMinor_ && !rule_.allows(engine_.localNow())) {
+        watchingMinor_ = false;
+        report(PlayTimeOver, "the hours a minor may play are over (" + rule_.hoursText() + ")", 0.0f);
+    }
 }
+
+void LocalComplianceKit::setResultCode(int code, std::string message) { forced_.emplace(code, std::move(message)); }
 
 } // namespace engine

@@ -107,8 +107,17 @@ bool LocalGameStore::writeAccount(const StoreUser& user) const {
     return true;
 }
 
+namespace {
+StoreError timedOut() { return {true, StoreError::NetworkTimeout, "the store did not answer in time"}; }
+} // namespace
+
 void LocalGameStore::getCurrentUser(std::function<void(StoreResult<std::optional<StoreUser>>)> done) {
     if (!done) return;
+    if (faults_.storeTimeout) {
+        calls_.post([done] { done(StoreResult<std::optional<StoreUser>>::failure(timedOut())); },
+                    LocalServiceFaults::TimeoutSeconds);
+        return;
+    }
     calls_.post([this, done] {
         if (!initialized_) return done(StoreResult<std::optional<StoreUser>>::failure(notInitialized()));
         done(StoreResult<std::optional<StoreUser>>::success(readAccount()));
@@ -120,6 +129,16 @@ void LocalGameStore::loginWithPermissions(const std::vector<std::string>&,
     if (!done) return;
     if (!initialized_) {
         calls_.post([this, done] { done(StoreResult<StoreUser>::failure(notInitialized())); });
+        return;
+    }
+    if (faults_.storeTimeout) {
+        calls_.post([done] { done(StoreResult<StoreUser>::failure(timedOut())); }, LocalServiceFaults::TimeoutSeconds);
+        return;
+    }
+    if (faults_.signInFailed) {
+        calls_.post([done] {
+            done(StoreResult<StoreUser>::failure({false, 0, "the sign-in service could not be reached"}));
+        }, AnswerDelay);
         return;
     }
     if (signInDone_) {
@@ -141,6 +160,12 @@ bool LocalGameStore::confirmSignIn() {
     if (!signInDone_) return false;
     auto done = std::move(signInDone_);
     closeSignIn();
+    if (faults_.signInRefused) {
+        calls_.post([done] {
+            done(StoreResult<StoreUser>::failure({true, StoreError::SignInRefused, "the store refused the sign-in"}));
+        }, AnswerDelay);
+        return true;
+    }
     StoreUser user;
     user.objectId = hexId(engine_.random());
     user.name = "玩家" + user.objectId.substr(0, 4);
@@ -166,6 +191,10 @@ bool LocalGameStore::cancelSignIn() {
 
 void LocalGameStore::fetchProfile(std::function<void(StoreResult<StoreProfile>)> done) {
     if (!done) return;
+    if (faults_.storeTimeout) {
+        calls_.post([done] { done(StoreResult<StoreProfile>::failure(timedOut())); }, LocalServiceFaults::TimeoutSeconds);
+        return;
+    }
     calls_.post([this, done] {
         if (!initialized_) return done(StoreResult<StoreProfile>::failure(notInitialized()));
         auto user = readAccount();

@@ -2,6 +2,7 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/services/DeferredCalls.h"
 #include "platform/services/GameStore.h"
+#include "platform/services/LocalServiceFaults.h"
 
 #include <filesystem>
 #include <optional>
@@ -35,6 +36,8 @@ public:
     bool signInOpen() const { return signInDone_ != nullptr; }
 
     void setView(SignInView* view) { view_ = view; }
+    // The sign-in and time-out faults (the ad faults are the ad network's).
+    void setFaults(const LocalServiceFaults& faults) { faults_ = faults; }
     bool initialized() const { return initialized_; }
     std::filesystem::path accountPath() const { return dataDir_ / AccountFile; }
 
@@ -51,6 +54,7 @@ private:
     DeferredCalls calls_;
     bool initialized_ = false;
     SignInView* view_ = nullptr;
+    LocalServiceFaults faults_;
     std::function<void(StoreResult<StoreUser>)> signInDone_;
 };
 

@@ -16,6 +16,8 @@ struct StoreError {
     static constexpr int NotInitialized = 80100;
     static constexpr int NotSignedIn = 80101;
     static constexpr int SignInBusy = 80102;
+    static constexpr int SignInRefused = 80103;
+    static constexpr int NetworkTimeout = 80105;
 };
 
 } // namespace engine

@@ -82,8 +82,9 @@ TEST(SdkMgr, SettingsComeFromTheFile) {
     EXPECT_EQ(events[0]["channel"], "tests");
 }
 
-// A bad or missing file is named in an error line; the game still comes up with its wrappers.
-TEST(SdkMgr, ABadSettingsFileIsReportedAndTheGameGoesOn) {
+// A bad or missing file is named in an error line and the services stay off: no wrapper
+// starts and no slot id is left to serve ads for.
+TEST(SdkMgr, ABadSettingsFileIsReportedAndTheServicesStayOff) {
     struct Case {
         const char* file;
         const char* says;
@@ -98,9 +99,12 @@ TEST(SdkMgr, ABadSettingsFileIsReportedAndTheGameGoesOn) {
         for (auto& l : log.lines())
             named |= l.error && l.text.find(c.file) != std::string::npos && l.text.find(c.says) != std::string::npos;
         EXPECT_TRUE(named);
-        EXPECT_NE(sdk.CsjHelper, nullptr);
-        EXPECT_NE(sdk.TapTapHelper, nullptr);
-        EXPECT_EQ(TConstant::CSJSlotID::Android::LiftID(), "946801234") << "the shipped slots stay";
+        EXPECT_EQ(sdk.CsjHelper, nullptr);
+        EXPECT_EQ(sdk.TapTapHelper, nullptr);
+        EXPECT_EQ(sdk.YMHelper, nullptr);
+        EXPECT_EQ(TConstant::CSJSlotID::Android::LiftID(), "");
+        EXPECT_EQ(TConstant::CSJSlotID::Android::QuickBackID(), "");
+        EXPECT_EQ(w.services.ads->permissionRequests(), 0);
     }
 }
 
@@ -113,6 +117,7 @@ TEST(SdkMgr, AnEngineWithoutServicesSaysSo) {
     root.setEnabled(false);
     root.SDKChannel = Channel::Android;
     hopspire::Game::root = &root;
+    SDKMgr::settingsFile = std::string(HOPSPIRE_ASSETS_DIR) + "/settings/services.json";
     engine::LogCapture log;
     {
         SDKMgr sdk;
@@ -122,6 +127,7 @@ TEST(SdkMgr, AnEngineWithoutServicesSaysSo) {
         sdk.YMHelper->RecordGameStart();
     }
     hopspire::Game::root = nullptr;
+    SDKMgr::settingsFile.clear();
     engine::Log::setConsole(true);
     EXPECT_TRUE(log.contains("CSJHelper: the engine has no ad network"));
     EXPECT_TRUE(log.contains("TapTapHelper: the engine has no game store service"));

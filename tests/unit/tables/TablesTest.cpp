@@ -1,3 +1,4 @@
+#include "core/ServiceSettings.h"
 #include "core/TAudio.h"
 #include "core/TConstant.h"
 #include "core/TLayer.h"
@@ -50,14 +51,15 @@ TEST(Tables, FrogStartAndFixedTexts) {
     EXPECT_EQ(TConstant::AdsNotice::launchLift, "观看广告休息一下，然后启动电梯吧！");
 }
 
-TEST(Tables, SlotIdsAreDistinctNineDigitStrings) {
-    for (const std::string* id : {&TConstant::CSJSlotID::Android::LiftID(),
-                                  &TConstant::CSJSlotID::Android::QuickBackID()}) {
-        EXPECT_EQ(id->size(), 9u) << *id;
-        EXPECT_TRUE(std::all_of(id->begin(), id->end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-            << *id;
-    }
-    EXPECT_NE(TConstant::CSJSlotID::Android::LiftID(), TConstant::CSJSlotID::Android::QuickBackID());
+// The slot ids come only from the shipped settings file (none is compiled in); set, they
+// are what the slot table hands out.
+TEST(Tables, SlotIdsAreTheSettingsFilesAndNoneIsCompiledIn) {
+    EXPECT_EQ(TConstant::CSJSlotID::Android::LiftID(), "");
+    EXPECT_EQ(TConstant::CSJSlotID::Android::QuickBackID(), "");
+    ServiceSettings::setAdSlots("111111111", "222222222");
+    EXPECT_EQ(TConstant::CSJSlotID::Android::LiftID(), "111111111");
+    EXPECT_EQ(TConstant::CSJSlotID::Android::QuickBackID(), "222222222");
+    ServiceSettings::setAdSlots("", "");
 }
 
 } // namespace
