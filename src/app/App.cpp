@@ -23,7 +23,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UiComponents.h"
-#include "core/Root.h"
+#include "boot/Root.h"
 #include "core/Game.h"
 #include "core/TLayer.h"
 #include "core/TScene.h"

@@ -6,7 +6,7 @@
 #include "core/TScene.h"
 #include "gameplay/MovablePlatform.h"
 #include "gameplay/PlayerController.h"
-#include "gameplay/level/SupportRay.h"
+#include "level/SupportRay.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Touchscreen.h"

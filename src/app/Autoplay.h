@@ -1,5 +1,5 @@
 #pragma once
-#include "gameplay/level/ClimbRoute.h"
+#include "level/ClimbRoute.h"
 
 #include <map>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "audio/AudioMgr.h"
 #include "core/DynamicGameData.h"
 #include "core/Game.h"
-#include "core/Root.h"
+#include "boot/Root.h"
 #include "data/DataMgr.h"
 #include "data/SaveData.h"
 #include "gameplay/PlayerController.h"
@@ -35,7 +35,7 @@ json managerSection(M* manager) {
 }
 
 json cameras(engine::Engine& engine) {
-    Root* root = Game::root;
+    RootRefs* root = Game::root;
     if (!root) return nullptr;
     json out;
     auto active = [](const engine::Ref<engine::VirtualCamera>& cam) {

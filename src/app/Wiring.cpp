@@ -1,6 +1,6 @@
 #include "app/Wiring.h"
 
-#include "core/GameComponents.h"
+#include "boot/GameComponents.h"
 #include "platform/anim/AnimationComponents.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/core/ComponentRegistry.h"

@@ -3,7 +3,7 @@
 #include "core/EEvent.h"
 #include "core/EventMgr.h"
 #include "core/Game.h"
-#include "core/Root.h"
+#include "core/RootRefs.h"
 #include "data/DataMgr.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"

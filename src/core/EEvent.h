@@ -14,6 +14,8 @@ enum class EEvent : std::int32_t {
     PopAds = 6,
     PopChessTip = 7,
     ChessChange = 8,
+    // The player is signed in and may play: the title scene goes on to the play scene.
+    MayPlay = 9,
 };
 
 } // namespace hopspire

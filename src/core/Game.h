@@ -3,6 +3,7 @@
 namespace hopspire {
 
 class Root;
+class RootRefs;
 class DataMgr;
 class GameMgr;
 class EventMgr;
@@ -18,7 +19,7 @@ class TimerComponent;
 // The registry every part of the game reaches the managers through. Filled once at
 // start-up and never cleared.
 struct Game {
-    static inline Root* root = nullptr;
+    static inline RootRefs* root = nullptr;
     static inline DataMgr* dataMgr = nullptr;
     static inline GameMgr* gameMgr = nullptr;
     static inline EventMgr* evnetMgr = nullptr;

@@ -5,7 +5,7 @@
 #include "core/EventMgr.h"
 #include "core/DynamicGameData.h"
 #include "core/Game.h"
-#include "core/Root.h"
+#include "core/RootRefs.h"
 #include "core/TAudio.h"
 #include "core/TLayer.h"
 #include "core/TUnit.h"

@@ -5,7 +5,7 @@
 #include "data/TableData.h"
 #include "gameplay/tower/TowerMap.h"
 #include "core/DynamicGameData.h"
-#include "core/Root.h"
+#include "core/RootRefs.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"

@@ -1,7 +1,7 @@
 #include "gameplay/ZoneCameras.h"
 
 #include "core/Game.h"
-#include "core/Root.h"
+#include "core/RootRefs.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/VirtualCamera.h"

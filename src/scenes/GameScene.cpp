@@ -4,7 +4,7 @@
 #include "core/EEvent.h"
 #include "core/EventMgr.h"
 #include "core/Game.h"
-#include "core/Root.h"
+#include "core/RootRefs.h"
 #include "core/TConstant.h"
 #include "core/TLayer.h"
 #include "core/TUnit.h"
@@ -79,7 +79,7 @@ engine::SceneObject* GameScene::InitMainSceneCharacter() {
         return nullptr;
     }
     engine::SceneObject& frog = unit->object();
-    if (Root* root = Game::root) {
+    if (RootRefs* root = Game::root) {
         if (engine::VirtualCamera* near = root->nearCam.get()) near->follow = &frog;
         if (engine::VirtualCamera* main = root->virtualCam.get()) {
             main->follow = &frog;
@@ -100,7 +100,7 @@ void GameScene::InitShuPian() {
 }
 
 void GameScene::RestartGame() {
-    if (Root* root = Game::root) {
+    if (RootRefs* root = Game::root) {
         setCameraActive(root->rightCam.get(), false);
         setCameraActive(root->virtualCam.get(), true);
         setCameraActive(root->nearCam.get(), false);

@@ -1,7 +1,9 @@
 #include "scenes/SceneMgr.h"
 
+#include "core/EventMgr.h"
 #include "core/Game.h"
-#include "core/Root.h"
+#include "core/RootRefs.h"
+#include "core/TScene.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/assets/TemplateAsset.h"
 #include "platform/assets/TemplateInstantiator.h"
@@ -21,7 +23,10 @@ std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
 SceneMgr::SceneMgr() = default;
 
-SceneMgr::~SceneMgr() { *_alive = false; }
+SceneMgr::~SceneMgr() {
+    *_alive = false;
+    if (Game::evnetMgr) Game::evnetMgr->removeListener(EEvent::MayPlay, this);
+}
 
 void SceneMgr::clearFatalError() {
     s_fatal = false;
@@ -29,6 +34,9 @@ void SceneMgr::clearFatalError() {
 }
 
 void SceneMgr::init() {
+    // The account wrapper says when the player may play; it knows nothing of scenes.
+    if (Game::evnetMgr)
+        Game::evnetMgr->addListener(EEvent::MayPlay, this, [this](BaseData*) { changeScene(TScene::GameScene); });
     curtainImg = nullptr;
     engine::SceneObject* curtain = Game::root ? Game::root->curtain.get() : nullptr;
     if (!curtain) {

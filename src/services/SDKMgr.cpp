@@ -1,7 +1,7 @@
 #include "services/SDKMgr.h"
 
 #include "core/Game.h"
-#include "core/Root.h"
+#include "core/RootRefs.h"
 #include "core/ServiceSettings.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/core/Engine.h"

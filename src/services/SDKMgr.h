@@ -1,4 +1,6 @@
 #pragma once
+#include "core/PublishChannel.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -18,7 +20,7 @@ class YMHelper;
 // SDKChannel). Everything that reaches for a wrapper skips its call while it is absent.
 class SDKMgr {
 public:
-    enum class PublishChannel : std::int32_t { None = 0, Android = 1, IOS = 2 };
+    using PublishChannel = hopspire::PublishChannel;
 
     // The services' settings file; empty means settings/services.json under the catalog's
     // asset root.

@@ -1,12 +1,11 @@
 #include "services/TapTapHelper.h"
 
 #include "core/Game.h"
-#include "core/TScene.h"
+#include "core/EventMgr.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/services/ComplianceKit.h"
 #include "platform/services/GameStore.h"
-#include "scenes/SceneMgr.h"
 
 #include <fmt/format.h>
 
@@ -53,7 +52,7 @@ void TapTapHelper::InitAntiAddict() {
 void TapTapHelper::onComplianceResult(int code, const std::string& message) {
     engine::Log::info(fmt::format("code: {0} error Message: {1}", code, message));
     if (code != engine::ComplianceKit::MayPlay) return;
-    if (Game::sceneMgr) Game::sceneMgr->changeScene(TScene::GameScene);
+    if (Game::evnetMgr) Game::evnetMgr->sendEvent(EEvent::MayPlay);
 }
 
 void TapTapHelper::_startCompliance(const std::string& objectId) {

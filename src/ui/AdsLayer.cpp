@@ -2,7 +2,7 @@
 
 #include "core/AdsData.h"
 #include "core/Game.h"
-#include "core/Root.h"
+#include "core/RootRefs.h"
 #include "data/DataMgr.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -46,7 +46,7 @@ void AdsLayer::removeListener() {
 void AdsLayer::OnPlayAdsListener() {
     // Kept alive across the hand-over: a waived offer's reward may open this layer again.
     const std::shared_ptr<AdsData> offer = _adsData;
-    if (offer && Game::root && Game::root->SDKChannel == SDKMgr::PublishChannel::Android)
+    if (offer && Game::root && Game::root->SDKChannel == PublishChannel::Android)
         AdService::loadRewardAd(offer);
     Close();
 }

@@ -2,7 +2,7 @@
 
 #include "core/DynamicGameData.h"
 #include "core/Game.h"
-#include "core/Root.h"
+#include "core/RootRefs.h"
 #include "core/Tui.h"
 #include "platform/assets/TemplateAsset.h"
 #include "platform/assets/TemplateInstantiator.h"

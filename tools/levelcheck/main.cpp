@@ -1,9 +1,9 @@
 // levelcheck: tries every charge to both sides from every resting place of a tower, proves
 // the goal can be reached from the start and from every place the start leads to, and prints
 // the shortest route. Exit code 0 when the tower passes, 1 when it does not, 2 on bad input.
-#include "gameplay/level/LevelCheck.h"
-#include "gameplay/level/LevelReport.h"
-#include "gameplay/level/JumpSimulator.h"
+#include "level/LevelCheck.h"
+#include "level/LevelReport.h"
+#include "level/JumpSimulator.h"
 #include "platform/core/Log.h"
 
 #include <CLI/CLI.hpp>

@@ -1,15 +1,15 @@
 #include "scene/playscene/PlayWorld.h"
 
-#include "core/AndroidPlat.h"
+#include "boot/AndroidPlat.h"
 #include "audio/AudioMgr.h"
 #include "core/EventMgr.h"
-#include "core/GameMgr.h"
-#include "core/PlatMgr.h"
+#include "boot/GameMgr.h"
+#include "boot/PlatMgr.h"
 #include "resources/ResMgr.h"
 #include "services/SDKMgr.h"
 #include "ui/UIMgr.h"
 #include "units/UnitMgr.h"
-#include "core/IosPlat.h"
+#include "boot/IosPlat.h"
 #include "platform/core/Log.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/VirtualCamera.h"
@@ -188,7 +188,7 @@ TEST(Boot, ASecondRootLeavesTheRegistryAlone) {
     PlayWorld w;
     ASSERT_NE(w.bootRoot(), nullptr);
     w.frames(1);
-    Root* first = Game::root;
+    RootRefs* first = Game::root;
     SceneMgr* scenes = Game::sceneMgr;
     engine::Log::setConsole(false);
     engine::LogCapture log;

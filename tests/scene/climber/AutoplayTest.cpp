@@ -1,5 +1,5 @@
 #include "app/Autoplay.h"
-#include "gameplay/level/ClimbRoute.h"
+#include "level/ClimbRoute.h"
 #include "scene/playscene/PlayWorld.h"
 #include "ui/BaseLayer.h"
 #include "ui/UIMgr.h"

@@ -1,7 +1,7 @@
-#include "gameplay/level/ClimbRoute.h"
-#include "gameplay/level/LevelCheck.h"
-#include "gameplay/level/LevelReport.h"
-#include "gameplay/level/JumpSimulator.h"
+#include "level/ClimbRoute.h"
+#include "level/LevelCheck.h"
+#include "level/LevelReport.h"
+#include "level/JumpSimulator.h"
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>

@@ -38,7 +38,7 @@ TEST(GameScene, FreshRecordStartsAtTheBottomWithHudGuideCamerasAndCompanion) {
     EXPECT_NEAR(p.x, -5, 0.05f);
     EXPECT_NEAR(p.y, 0, 0.1f);
 
-    hopspire::Root& root = *Game::root;
+    hopspire::RootRefs& root = *Game::root;
     EXPECT_EQ(root.virtualCam->follow.get(), &frog->object());
     EXPECT_EQ(root.virtualCam->lookAt.get(), &frog->object());
     EXPECT_EQ(root.nearCam->follow.get(), &frog->object());
@@ -96,7 +96,7 @@ TEST(GameScene, RestartPutsTheFrogBackAndResetsCamerasButLeavesTheLeftCamera) {
     hopspire::GameScene* scene = w.play();
     ASSERT_NE(scene, nullptr);
     hopspire::BaseUnit* frog = scene->character();
-    hopspire::Root& root = *Game::root;
+    hopspire::RootRefs& root = *Game::root;
 
     struct Case {
         const char* name;

@@ -2,7 +2,7 @@
 #include "app/Wiring.h"
 #include "core/DynamicGameData.h"
 #include "core/Game.h"
-#include "core/Root.h"
+#include "boot/Root.h"
 #include "core/TScene.h"
 #include "data/DataMgr.h"
 #include "gameplay/tower/TowerMap.h"

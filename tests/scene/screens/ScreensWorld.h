@@ -3,7 +3,7 @@
 #include "core/DynamicGameData.h"
 #include "core/EventMgr.h"
 #include "core/Game.h"
-#include "core/Root.h"
+#include "boot/Root.h"
 #include "core/TLayer.h"
 #include "data/DataMgr.h"
 #include "platform/anim/AnimationAsset.h"

@@ -1,8 +1,9 @@
 #pragma once
 #include "core/DynamicGameData.h"
 #include "core/Game.h"
-#include "core/GameComponents.h"
-#include "core/Root.h"
+#include "boot/GameComponents.h"
+#include "core/EventMgr.h"
+#include "boot/Root.h"
 #include "core/ServiceSettings.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetLoader.h"
@@ -79,6 +80,8 @@ struct WrapperWorld {
         curtainObj.addComponent<engine::ui::Image>().color.a = 1;
         root->curtain = &curtainObj;
         hopspire::Game::root = root;
+        hopspire::Game::evnetMgr = &events;
+        events.init();
         hopspire::Game::sceneMgr = &scenes;
         scenes.init();
         hopspire::DynamicGameData::StopPlayerInput = false;
@@ -88,6 +91,7 @@ struct WrapperWorld {
         hopspire::Game::sdkMgr = nullptr;
         hopspire::Game::root = nullptr;
         hopspire::Game::sceneMgr = nullptr;
+        hopspire::Game::evnetMgr = nullptr;
         hopspire::SDKMgr::settingsFile.clear();
         hopspire::ServiceSettings::setAdSlots("946801234", "946805678");
         hopspire::DynamicGameData::StopPlayerInput = false;
@@ -126,6 +130,7 @@ struct WrapperWorld {
     engine::LocalServices services;
     engine::SceneObject* rootObj = nullptr;
     hopspire::Root* root = nullptr;
+    hopspire::EventMgr events;
     hopspire::SceneMgr scenes;
 };
 

@@ -1,4 +1,4 @@
-#include "gameplay/level/LevelReport.h"
+#include "level/LevelReport.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

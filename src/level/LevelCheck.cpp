@@ -1,7 +1,7 @@
-#include "gameplay/level/LevelCheck.h"
+#include "level/LevelCheck.h"
 
 #include "gameplay/PlayerController.h"
-#include "gameplay/level/WorkerPool.h"
+#include "level/WorkerPool.h"
 
 #include <algorithm>
 #include <cmath>

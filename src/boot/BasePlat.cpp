@@ -1,4 +1,4 @@
-#include "core/BasePlat.h"
+#include "boot/BasePlat.h"
 
 namespace hopspire {
 

@@ -1,4 +1,4 @@
-#include "core/IosPlat.h"
+#include "boot/IosPlat.h"
 
 namespace hopspire {
 

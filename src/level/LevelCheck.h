@@ -1,5 +1,5 @@
 #pragma once
-#include "gameplay/level/JumpSimulator.h"
+#include "level/JumpSimulator.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
-#include "core/BasePlat.h"
+#include "boot/BasePlat.h"
 
 namespace hopspire {
 
-class AndroidPlat : public BasePlat {
+class IosPlat : public BasePlat {
 public:
     // Nothing to do on this platform yet.
     void init() override;

@@ -1,6 +1,6 @@
-#include "core/GameComponents.h"
+#include "boot/GameComponents.h"
 
-#include "core/Root.h"
+#include "boot/Root.h"
 #include "gameplay/AutoSave.h"
 #include "gameplay/FrogComponents.h"
 #include "gameplay/GameplayComponents.h"

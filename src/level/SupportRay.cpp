@@ -1,4 +1,4 @@
-#include "gameplay/level/SupportRay.h"
+#include "level/SupportRay.h"
 
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider2D.h"

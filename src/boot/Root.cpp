@@ -1,4 +1,4 @@
-#include "core/Root.h"
+#include "boot/Root.h"
 
 #include "core/Game.h"
 #include "data/DataMgr.h"
@@ -15,13 +15,16 @@
 namespace hopspire {
 
 void Root::describe(engine::Fields<Root>& f) {
-    f("UIRoot", &Root::UIRoot);
-    f("curtain", &Root::curtain);
-    f("virtualCam", &Root::virtualCam);
-    f("nearCam", &Root::nearCam);
-    f("rightCam", &Root::rightCam);
-    f("leftCam", &Root::leftCam);
-    f("SDKChannel", &Root::SDKChannel);
+    // The fields live in RootRefs; the template names them on the root.
+    using SceneRef = engine::Ref<engine::SceneObject>;
+    using CameraRef = engine::Ref<engine::VirtualCamera>;
+    f("UIRoot", static_cast<SceneRef Root::*>(&Root::UIRoot));
+    f("curtain", static_cast<SceneRef Root::*>(&Root::curtain));
+    f("virtualCam", static_cast<CameraRef Root::*>(&Root::virtualCam));
+    f("nearCam", static_cast<CameraRef Root::*>(&Root::nearCam));
+    f("rightCam", static_cast<CameraRef Root::*>(&Root::rightCam));
+    f("leftCam", static_cast<CameraRef Root::*>(&Root::leftCam));
+    f("SDKChannel", static_cast<PublishChannel Root::*>(&Root::SDKChannel));
 }
 
 void Root::awake() {

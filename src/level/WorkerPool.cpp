@@ -1,4 +1,4 @@
-#include "gameplay/level/WorkerPool.h"
+#include "level/WorkerPool.h"
 
 #include "platform/core/Threads.h"
 

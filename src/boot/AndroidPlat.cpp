@@ -1,4 +1,4 @@
-#include "core/AndroidPlat.h"
+#include "boot/AndroidPlat.h"
 
 namespace hopspire {
 

@@ -1,4 +1,4 @@
-#include "core/GameMgr.h"
+#include "boot/GameMgr.h"
 
 #include "core/Game.h"
 #include "core/TScene.h"

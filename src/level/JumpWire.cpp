@@ -1,4 +1,4 @@
-#include "gameplay/level/JumpWire.h"
+#include "level/JumpWire.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,5 @@
 #pragma once
-#include "gameplay/level/LevelCheck.h"
+#include "level/LevelCheck.h"
 
 #include <filesystem>
 #include <optional>

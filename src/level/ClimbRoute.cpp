@@ -1,6 +1,6 @@
-#include "gameplay/level/ClimbRoute.h"
+#include "level/ClimbRoute.h"
 
-#include "gameplay/level/LevelReport.h"
+#include "level/LevelReport.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,5 @@
 #pragma once
-#include "gameplay/level/JumpSimulator.h"
+#include "level/JumpSimulator.h"
 
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Bounds2D.h"

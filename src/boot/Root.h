@@ -1,23 +1,17 @@
 #pragma once
-#include "platform/core/Component.h"
+#include "core/RootRefs.h"
 #include "platform/core/Fields.h"
-#include "platform/core/Ref.h"
 #include "services/SDKMgr.h"
 
 #include <filesystem>
 #include <optional>
-
-namespace engine {
-class SceneObject;
-class VirtualCamera;
-} // namespace engine
 
 namespace hopspire {
 
 // The game's entry point on the root scene object: fixes the frame rate, adds the timer
 // component, builds the registry when it starts, sizes the follow cameras and saves when
 // the application pauses or quits. Its fields are wired in the root template.
-class Root : public engine::Component {
+class Root : public RootRefs {
 public:
     static constexpr float DESIGN_SCREEN_RATIO = 0.45f;
     static constexpr float DEFAULT_SIZE = 26.5f;
@@ -25,15 +19,7 @@ public:
     // Set by the app before the root template is built: the save database's folder (empty
     // means the user's data folder) and a publishing channel that replaces the template's.
     static inline std::filesystem::path dataDir;
-    static inline std::optional<SDKMgr::PublishChannel> channelOverride;
-
-    engine::Ref<engine::SceneObject> UIRoot;
-    engine::Ref<engine::SceneObject> curtain;
-    engine::Ref<engine::VirtualCamera> virtualCam;
-    engine::Ref<engine::VirtualCamera> nearCam;
-    engine::Ref<engine::VirtualCamera> rightCam;
-    engine::Ref<engine::VirtualCamera> leftCam;
-    SDKMgr::PublishChannel SDKChannel = SDKMgr::PublishChannel::Android;
+    static inline std::optional<PublishChannel> channelOverride;
 
     void awake() override;
     void start() override;

@@ -1,8 +1,8 @@
-#include "gameplay/level/SimulatedTower.h"
+#include "level/SimulatedTower.h"
 
-#include "gameplay/level/GameStateGuard.h"
+#include "level/GameStateGuard.h"
 
-#include "core/GameComponents.h"
+#include "boot/GameComponents.h"
 #include "gameplay/CenterTrigger.h"
 #include "gameplay/DestructiblePlatform.h"
 #include "gameplay/LeftTrigger.h"

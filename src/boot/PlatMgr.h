@@ -1,5 +1,5 @@
 #pragma once
-#include "core/BasePlat.h"
+#include "boot/BasePlat.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@ namespace hopspire::level {
 // The game's managers and shared flags are process-wide; a simulated tower must neither see
 // nor change those of a game that may be set up in this process.
 struct GameStateGuard {
-    Root* root = Game::root;
+    RootRefs* root = Game::root;
     DataMgr* dataMgr = Game::dataMgr;
     GameMgr* gameMgr = Game::gameMgr;
     EventMgr* evnetMgr = Game::evnetMgr;

@@ -1,6 +1,6 @@
 #pragma once
-#include "gameplay/level/GameStateGuard.h"
-#include "gameplay/level/JumpSimulator.h"
+#include "level/GameStateGuard.h"
+#include "level/JumpSimulator.h"
 
 #include "platform/core/Vec.h"
 

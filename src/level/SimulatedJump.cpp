@@ -1,7 +1,7 @@
-#include "gameplay/level/SimulatedJump.h"
+#include "level/SimulatedJump.h"
 
-#include "gameplay/level/SimulatedTower.h"
-#include "gameplay/level/SupportRay.h"
+#include "level/SimulatedTower.h"
+#include "level/SupportRay.h"
 
 #include "core/DynamicGameData.h"
 #include "gameplay/DestructiblePlatform.h"

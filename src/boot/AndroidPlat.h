@@ -1,9 +1,9 @@
 #pragma once
-#include "core/BasePlat.h"
+#include "boot/BasePlat.h"
 
 namespace hopspire {
 
-class IosPlat : public BasePlat {
+class AndroidPlat : public BasePlat {
 public:
     // Nothing to do on this platform yet.
     void init() override;

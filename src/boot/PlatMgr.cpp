@@ -1,7 +1,7 @@
-#include "core/PlatMgr.h"
+#include "boot/PlatMgr.h"
 
-#include "core/AndroidPlat.h"
-#include "core/IosPlat.h"
+#include "boot/AndroidPlat.h"
+#include "boot/IosPlat.h"
 #include "platform/core/Engine.h"
 
 namespace hopspire {

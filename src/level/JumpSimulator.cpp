@@ -1,9 +1,9 @@
-#include "gameplay/level/JumpSimulator.h"
+#include "level/JumpSimulator.h"
 
-#include "gameplay/level/JumpWire.h"
-#include "gameplay/level/SimulatedJump.h"
-#include "gameplay/level/SimulatedTower.h"
-#include "gameplay/level/WorkerPool.h"
+#include "level/JumpWire.h"
+#include "level/SimulatedJump.h"
+#include "level/SimulatedTower.h"
+#include "level/WorkerPool.h"
 #include "gameplay/tower/TowerMapReader.h"
 
 #include "gameplay/MovablePlatform.h"
