@@ -1,5 +1,6 @@
 #include "gameplay/FrogComponents.h"
 
+#include "gameplay/ChargeLook.h"
 #include "gameplay/CharacterContainer.h"
 #include "gameplay/IdleBehaviour.h"
 #include "gameplay/JumpFxUnit.h"
@@ -12,6 +13,7 @@ namespace hopspire {
 
 void registerFrogComponents(engine::ComponentRegistry& registry) {
     registry.add<PlayerController>("PlayerController");
+    registry.add<ChargeLook>("ChargeLook");
     registry.add<CharacterContainer>("CharacterContainer");
     registry.add<JumpFxUnit>("JumpFxUnit");
     registry.add<ShuPianUnit>("ShuPianUnit");

@@ -215,26 +215,45 @@ Clip jump() {
     return Clip{"jump", SampleRate, false, finish(mix, 0.7, true)};
 }
 
+// The charge: a tone that climbs as the force does, reaching the top (an octave and a half
+// up) exactly when the charge is full (62 steps of 0.02 s), where a bright two-note chime says
+// so. The loop that follows holds the top pitch.
+constexpr double kChargeSeconds = 1.24;
+constexpr double kChargeLow = 180.0, kChargeRise = 3.0; // 180 -> 540 Hz
+
 Clip storage() {
-    const double len = 0.18;
+    const double chime = 0.26;
+    const double len = kChargeSeconds + chime;
     Mix mix(static_cast<std::size_t>(len * Sr), false);
-    mix.add(0, len, [len](double t) {
-        const double phase = Pi2 * (200.0 * t + 0.5 * (260.0 / len) * t * t); // 200 -> 460 Hz
+    mix.add(0, kChargeSeconds + 0.03, [](double t) {
+        // Pitch rises evenly in semitones: f = low * rise^(t / T).
+        const double k = std::log(kChargeRise) / kChargeSeconds;
+        const double phase = Pi2 * kChargeLow * (std::exp(k * t) - 1) / k;
         const double tri = 2 / std::numbers::pi * std::asin(std::sin(phase));
-        return envelope(t, 0.01, len - 0.06, 0.06) * (0.8 * tri + 0.3 * std::sin(2 * phase));
+        // A flutter that quickens with the charge.
+        const double flutter = 1 + 0.25 * std::sin(Pi2 * (6 * t + 5 * t * t));
+        return envelope(t, 0.015, kChargeSeconds, 0.03) * flutter * tri;
     });
+    const double ding[2] = {midiHz(84), midiHz(91)};
+    for (int k = 0; k < 2; ++k) {
+        const double f = ding[k];
+        mix.add(kChargeSeconds + 0.05 * k, chime - 0.05 * k, [f](double t) {
+            return 1.8 * decayEnv(t, 0.002, 0.09) * (std::sin(Pi2 * f * t) + 0.3 * std::sin(Pi2 * 2 * f * t));
+        });
+    }
     return Clip{"storage", SampleRate, false, finish(mix, 0.55, true)};
 }
 
-// Steady tones only, each a whole number of cycles in the loop, so the loop has no seam.
+// Steady tones only, each a whole number of cycles in the loop, so the loop has no seam: the
+// charge's top pitch, shimmering while the player holds a full charge.
 Clip storageKeep() {
     const double len = 0.5;
     Mix mix(static_cast<std::size_t>(len * Sr), true);
     mix.add(0, len, [](double t) {
-        const double trem = 1 + 0.35 * std::sin(Pi2 * 8 * t);
+        const double trem = 1 + 0.4 * std::sin(Pi2 * 10 * t);
         const double wob = 0.5 + 0.5 * std::sin(Pi2 * 2 * t);
-        return trem * (std::sin(Pi2 * 330 * t) + 0.35 * std::sin(Pi2 * 660 * t) +
-                       0.2 * wob * std::sin(Pi2 * 496 * t));
+        return trem * (std::sin(Pi2 * 540 * t) + 0.3 * std::sin(Pi2 * 1080 * t) +
+                       0.2 * wob * std::sin(Pi2 * 810 * t));
     });
     return Clip{"storageKeep", SampleRate, true, finish(mix, 0.45, false)};
 }

@@ -128,4 +128,32 @@ TEST(SoundGen, EffectsStartAndEndInSilence) {
     }
 }
 
+// The charge sound climbs with the force and tops out when the charge is full (62 physics
+// steps of 0.02 s), with a chime there; the loop after it holds the top pitch.
+TEST(SoundGen, TheChargeRisesInPitchUntilItIsFull) {
+    const Clip storage = hopspire::sounds::generate(hopspire::TAudio::storage);
+    const Clip keep = hopspire::sounds::generate(hopspire::TAudio::storageKeep);
+    // Upward zero crossings per second in [from, to) seconds: the pitch there.
+    auto pitch = [](const Clip& c, double from, double to) {
+        const auto a = static_cast<std::size_t>(from * c.sampleRate), b = static_cast<std::size_t>(to * c.sampleRate);
+        int ups = 0;
+        for (std::size_t i = a + 1; i < b && i < c.samples.size(); ++i) ups += c.samples[i - 1] < 0 && c.samples[i] >= 0;
+        return ups / (to - from);
+    };
+    const double full = 62 * 0.02;
+    ASSERT_GT(storage.seconds(), full);
+    const double early = pitch(storage, 0.05, 0.25), late = pitch(storage, full - 0.2, full);
+    EXPECT_GT(late, 2.2 * early) << "early " << early << " Hz, late " << late << " Hz";
+    // Louder right after full than just before: the chime.
+    auto loudness = [&](double from, double to) {
+        double sum = 0;
+        int n = 0;
+        for (auto i = static_cast<std::size_t>(from * storage.sampleRate); i < static_cast<std::size_t>(to * storage.sampleRate); ++i, ++n)
+            sum += std::abs(static_cast<double>(storage.samples[i]));
+        return sum / n;
+    };
+    EXPECT_GT(loudness(full + 0.005, full + 0.06), 1.2 * loudness(full - 0.1, full - 0.02));
+    EXPECT_NEAR(pitch(keep, 0, keep.seconds()), late, 0.25 * late) << "the held charge stays at the top";
+}
+
 } // namespace
