@@ -1,71 +1,142 @@
-// Drawing one frame of the real play scene at 1080 x 2400 in the software renderer, next to
-// the raw SDL calls the engine issued for that frame replayed from a list; the draw calls of
-// the frame; and the same frame over a tower ten times as tall (the level repeated upwards),
-// whose cost should follow what is visible, not the height of the level; and frames while the
-// camera zooms (as it does between zones), where pictures must not be rasterised anew each frame.
+// Whole frames of the real play scene while the frog jumps, on the shipped tower and on a
+// real map ten times as tall (the floors repeated with every piece), headless and in a
+// window on a virtual display: the CPU of the process per frame, the two maps in turn, so the
+// ratio does not drift with the machine's load. Also the drawing alone at 1080 x 2400 next to
+// the raw SDL calls the engine issued for it (in turn, frame by frame), and frames while the
+// camera zooms, where pictures must not be rasterised anew each frame.
 #include "../game/PlayRun.h"
+#include "../game/Process.h"
+#include "../game/TallTower.h"
 
+#include "platform/physics/Physics2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SdlRenderer.h"
-#include "platform/render/SpriteRenderer.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <functional>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// Copies every world sprite of the play scene `times - 1` more times, each copy one tower
-// height higher, so the level is `times` as tall while the screen shows the same.
-void stackTower(engine::Engine& e, int times) {
-    engine::SceneObject* scene = e.findByPathSuffix("GameScene");
-    if (!scene || times < 2) return;
-    struct Copy {
-        engine::SpriteRenderer* sprite;
-        engine::Vec3 position, scale;
-        float rotation;
-    };
-    std::vector<Copy> sprites;
-    float low = 1e9f, high = -1e9f;
-    std::vector<engine::SpriteRenderer*> found;
-    std::function<void(engine::SceneObject&)> walk = [&](engine::SceneObject& o) {
+using Clock = std::chrono::steady_clock;
+
+// The peer's window figure: 9 to 10 ms CPU per frame at 691 k pixels; the lower end is taken.
+constexpr double PeerNsPerPixel = 9e6 / 691e3;
+
+// Frames timed per map and round, rounds per benchmark.
+constexpr int Frames = 600;
+constexpr int Rounds = 3;
+
+int awakeBodies(engine::Engine& e) {
+    int n = 0;
+    e.forEachObject([&](engine::SceneObject& o) {
         if (!o.activeInHierarchy()) return;
-        for (auto* s : o.getComponents<engine::SpriteRenderer>()) found.push_back(s);
-        for (auto& c : o.children()) walk(*c);
-    };
-    walk(*scene);
-    for (auto* s : found) {
-        const auto& t = s->transform();
-        sprites.push_back({s, t.position(), t.lossyScale(), t.rotation()});
-        low = std::min(low, t.position().y);
-        high = std::max(high, t.position().y);
-    }
-    float height = std::max(high - low, 10.0f);
-    engine::SceneObject& holder = e.createObject("taller tower");
-    for (int k = 1; k < times; ++k)
-        for (const auto& c : sprites) {
-            auto& o = e.createObject(c.sprite->object().name, &holder);
-            o.transform().setPosition({c.position.x, c.position.y + k * height, c.position.z});
-            o.transform().setLocalScale(c.scale);
-            o.transform().setRotation(c.rotation);
-            auto& s = o.addComponent<engine::SpriteRenderer>();
-            s.sprite = c.sprite->sprite;
-            s.size = c.sprite->size;
-            s.color = c.sprite->color;
-            s.sortingOrder = c.sprite->sortingOrder;
-            s.pixelsPerUnit = c.sprite->pixelsPerUnit;
-        }
+        for (auto* rb : o.getComponents<engine::Rigidbody2D>())
+            n += rb->bodyType != engine::RigidbodyType2D::Static && rb->isAwake();
+    });
+    return n;
 }
 
-struct FrameWorld {
+struct MapFrames {
+    double cpu = 0; // seconds over every timed frame
+    int frames = 0;
+    double bodies = 0, awake = 0, culled = 0, objects = 0;
+    int pixels = 0;
+    double perFrameMs() const { return frames ? cpu / frames * 1000 : 0; }
+};
+
+// Boots the game on the map, enters play, lets the frog jump for a while, then times
+// `Frames` whole frames (input, physics, update, drawing, present) by the process's CPU.
+void timeFrames(const bench::Boot& boot, MapFrames& into) {
+    bench::PlayRun run([](int w, int h) { return bench::jumpingScript(520, 400, w, h); }, boot);
+    run.toPlay();
+    for (int i = 0; i < 120; ++i) run.frame();
+    engine::Engine& e = run.engine();
+    double awakeSum = 0;
+    const double t0 = bench::processCpu();
+    for (int i = 0; i < Frames; ++i) {
+        run.frame();
+        if (i % 60 == 0) {
+            const double a0 = bench::processCpu();
+            awakeSum += awakeBodies(e);
+            into.cpu -= bench::processCpu() - a0; // the count is not the game's work
+        }
+    }
+    into.cpu += bench::processCpu() - t0;
+    into.frames += Frames;
+    into.bodies = e.system<engine::Physics2D>()->bodyCount();
+    into.awake = awakeSum / (Frames / 60.0);
+    into.culled = run.session->render->culledSprites();
+    int objects = 0;
+    e.forEachObject([&](engine::SceneObject&) { ++objects; });
+    into.objects = objects;
+    into.pixels = e.screenWidth() * e.screenHeight();
+}
+
+void report(benchmark::State& state, const MapFrames& tower, const MapFrames& tall) {
+    state.counters["tower_ms"] = tower.perFrameMs();
+    state.counters["tall_ms"] = tall.perFrameMs();
+    state.counters["ratio"] = tower.cpu > 0 ? tall.perFrameMs() / tower.perFrameMs() : 0;
+    state.counters["frames"] = tower.frames;
+    state.counters["bodies_tower"] = tower.bodies;
+    state.counters["bodies_tall"] = tall.bodies;
+    state.counters["awake_tower"] = tower.awake;
+    state.counters["awake_tall"] = tall.awake;
+    state.counters["culled_tower"] = tower.culled;
+    state.counters["culled_tall"] = tall.culled;
+    state.counters["objects_tower"] = tower.objects;
+    state.counters["objects_tall"] = tall.objects;
+    state.counters["pixels"] = tower.pixels;
+    if (tower.pixels > 0) {
+        const double nsPerPixel = tower.perFrameMs() * 1e6 / tower.pixels;
+        state.counters["ns_per_pixel"] = nsPerPixel;
+        state.counters["per_pixel_vs_peer"] = nsPerPixel / PeerNsPerPixel;
+    }
+}
+
+void towerAgainstTall(benchmark::State& state, bool headless) {
+    std::unique_ptr<bench::VirtualDisplay> display;
+    std::unique_ptr<bench::UseDisplay> use;
+    if (!headless) {
+        display = std::make_unique<bench::VirtualDisplay>();
+        if (display->name.empty()) {
+            state.SkipWithError("no virtual display (Xvfb)");
+            return;
+        }
+        use = std::make_unique<bench::UseDisplay>(display->name);
+    }
+    bench::TallTowerAssets tall(HOPSPIRE_ASSETS_DIR, 10);
+    MapFrames a, b;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int r = 0; r < Rounds; ++r) {
+            timeFrames({headless, "", HOPSPIRE_ASSETS_DIR}, a);
+            timeFrames({headless, bench::TallTowerAssets::Address, tall.assets}, b);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    if (b.bodies <= a.bodies) {
+        state.SkipWithError("the tall map was not built (no more bodies than the tower)");
+        return;
+    }
+    report(state, a, b);
+    state.counters["tall_floors"] = tall.floors;
+}
+
+void BM_FrameTallTowerHeadless(benchmark::State& state) { towerAgainstTall(state, true); }
+void BM_FrameTallTowerWindow(benchmark::State& state) { towerAgainstTall(state, false); }
+BENCHMARK(BM_FrameTallTowerHeadless)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FrameTallTowerWindow)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+struct DrawWorld {
     bench::PlayRun run{bench::loginScript()};
     engine::RenderSystem* render = nullptr;
-    explicit FrameWorld(int towerTimes) {
+    DrawWorld() {
         run.toPlay();
-        stackTower(run.engine(), towerTimes);
         render = run.session->render;
         render->setDrawEveryFrame(true);
         for (int i = 0; i < 3; ++i) run.frame(); // decode and rasterise once
@@ -78,18 +149,61 @@ struct FrameWorld {
     }
 };
 
-void engineFrame(benchmark::State& state, int towerTimes) {
-    FrameWorld world(towerTimes);
-    for (auto _ : state) world.draw();
-    state.counters["draw_calls"] = world.render->renderer().drawCalls();
+// The very SDL calls the engine issued for a frame, from a ready list.
+void replay(SDL_Renderer* r, const std::vector<engine::SdlRenderer::DrawOp>& ops) {
+    SDL_SetRenderDrawColor(r, 48, 76, 120, 255);
+    SDL_RenderClear(r);
+    for (const auto& op : ops) {
+        SDL_FRect dst{op.x, op.y, op.w, op.h};
+        if (!op.texture) {
+            SDL_SetRenderDrawColor(r, op.r, op.g, op.b, op.a);
+            SDL_RenderFillRectF(r, &dst);
+            continue;
+        }
+        SDL_SetTextureColorMod(op.texture, op.r, op.g, op.b);
+        SDL_SetTextureAlphaMod(op.texture, op.a);
+        if (op.rotation == 0 && op.flip == 0) SDL_RenderCopyF(r, op.texture, nullptr, &dst);
+        else
+            SDL_RenderCopyExF(r, op.texture, nullptr, &dst, op.rotation, nullptr,
+                              static_cast<SDL_RendererFlip>(op.flip));
+    }
+    SDL_RenderFlush(r);
+}
+
+// Drawing one frame at 1080 x 2400 against its raw SDL calls, the two in turn each iteration.
+void BM_DrawEngineAgainstRawSdl(benchmark::State& state) {
+    DrawWorld world;
+    std::vector<engine::SdlRenderer::DrawOp> ops;
+    auto& renderer = world.render->renderer();
+    renderer.setDrawLog(&ops);
+    world.draw();
+    renderer.setDrawLog(nullptr);
+    Clock::duration ours{}, raw{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        world.draw();
+        auto t1 = Clock::now();
+        replay(renderer.sdl(), ops);
+        auto t2 = Clock::now();
+        ours += t1 - t0;
+        raw += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    const double o = std::chrono::duration<double, std::milli>(ours).count();
+    const double r = std::chrono::duration<double, std::milli>(raw).count();
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["engine_ms"] = o / n;
+    state.counters["raw_ms"] = r / n;
+    state.counters["ratio"] = r > 0 ? o / r : 0;
+    state.counters["draw_calls"] = static_cast<double>(ops.size());
     state.counters["culled"] = world.render->culledSprites();
 }
-void BM_EngineFrame(benchmark::State& state) { engineFrame(state, 1); }
-void BM_EngineFrameTallTower(benchmark::State& state) { engineFrame(state, 10); }
+BENCHMARK(BM_DrawEngineAgainstRawSdl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
-// The camera's size swings by a fifth in and out over two seconds of frames, a zone's blend.
-void BM_EngineFrameZooming(benchmark::State& state) {
-    FrameWorld world(1);
+// The camera's size swings by a fifth in and out over two seconds of frames, a zone's blend,
+// in turn with the still frame.
+void BM_DrawZoomingAgainstStill(benchmark::State& state) {
+    DrawWorld world;
     engine::Camera* camera = nullptr;
     world.run.engine().forEachObject([&](engine::SceneObject& o) {
         if (!camera && o.activeInHierarchy()) camera = o.getComponent<engine::Camera>();
@@ -100,52 +214,28 @@ void BM_EngineFrameZooming(benchmark::State& state) {
     }
     const float still = camera->orthographicSize;
     const long long before = world.render->renderer().rasterisations();
+    Clock::duration zooming{}, steady{};
     int frame = 0;
     for (auto _ : state) {
         const int phase = frame++ % 120;
         camera->orthographicSize = still * (1 + 0.2f * static_cast<float>(phase < 60 ? phase : 120 - phase) / 60);
+        auto t0 = Clock::now();
         world.draw();
+        auto t1 = Clock::now();
+        camera->orthographicSize = still;
+        world.draw();
+        auto t2 = Clock::now();
+        zooming += t1 - t0;
+        steady += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
     camera->orthographicSize = still;
+    const double z = std::chrono::duration<double>(zooming).count(), s = std::chrono::duration<double>(steady).count();
+    state.counters["ratio"] = s > 0 ? z / s : 0;
     state.counters["rasterisations_per_frame"] =
         static_cast<double>(world.render->renderer().rasterisations() - before) / std::max(frame, 1);
 }
-
-// The same SDL calls, from a ready list: clear, then every copy and fill as the engine issued it.
-void BM_RawSdlFrame(benchmark::State& state) {
-    FrameWorld world(1);
-    std::vector<engine::SdlRenderer::DrawOp> ops;
-    auto& renderer = world.render->renderer();
-    renderer.setDrawLog(&ops);
-    world.draw();
-    renderer.setDrawLog(nullptr);
-    SDL_Renderer* r = renderer.sdl();
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(r, 48, 76, 120, 255);
-        SDL_RenderClear(r);
-        for (const auto& op : ops) {
-            SDL_FRect dst{op.x, op.y, op.w, op.h};
-            if (!op.texture) {
-                SDL_SetRenderDrawColor(r, op.r, op.g, op.b, op.a);
-                SDL_RenderFillRectF(r, &dst);
-                continue;
-            }
-            SDL_SetTextureColorMod(op.texture, op.r, op.g, op.b);
-            SDL_SetTextureAlphaMod(op.texture, op.a);
-            if (op.rotation == 0 && op.flip == 0) SDL_RenderCopyF(r, op.texture, nullptr, &dst);
-            else
-                SDL_RenderCopyExF(r, op.texture, nullptr, &dst, op.rotation, nullptr,
-                                  static_cast<SDL_RendererFlip>(op.flip));
-        }
-        SDL_RenderFlush(r);
-    }
-    state.counters["draw_calls"] = static_cast<double>(ops.size());
-}
-
-BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawSdlFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineFrameTallTower)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineFrameZooming)->Unit(benchmark::kMillisecond)->Iterations(240);
+BENCHMARK(BM_DrawZoomingAgainstStill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(240);
 
 } // namespace
 

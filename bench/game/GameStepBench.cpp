@@ -23,9 +23,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The bare world: one body per simulated collider, boxes of the collider's bounds, the same
-// body kinds, sensors and layer filters. Moving bodies follow the game's bodies before each
-// step (outside the timing), so both worlds do the same kind of work.
+// The bare world: one body per simulated body of the game (static colliders share one static
+// body each), with the very fixtures the game built (boxes, circles, the frog's capsule as its
+// circles and box), the same body kinds, masses, damping, sensors, friction and layer filters.
+// Moving bodies follow the game's bodies before each step (outside the timing), so both worlds
+// do the same kind of work.
 struct RawMirror {
     b2World world{b2Vec2(0, -9.81f)};
     struct Follow {
@@ -34,6 +36,8 @@ struct RawMirror {
     };
     std::vector<Follow> follows;
     int bodies = 0;
+    int fixtures = 0;
+    int circles = 0;
 
     int awake() const {
         int n = 0;
@@ -53,7 +57,6 @@ struct RawMirror {
                 b2Body* body = nullptr;
                 for (auto& [r, b] : made)
                     if (rb && r == rb) body = b;
-                engine::Bounds2D bounds = c->bounds();
                 if (!body) {
                     b2BodyDef def;
                     if (rb) {
@@ -62,10 +65,18 @@ struct RawMirror {
                                                                                         : b2_staticBody;
                         engine::Vec2 p = rb->position();
                         def.position.Set(p.x, p.y);
+                        def.angle = rb->rotation() * b2_pi / 180;
                         def.fixedRotation = rb->freezeRotation;
                         def.gravityScale = rb->gravityScale;
+                        def.linearDamping = std::max(0.0f, rb->linearDrag);
+                        def.angularDamping = std::max(0.0f, rb->angularDrag);
                         engine::Vec2 v = rb->velocity();
                         def.linearVelocity.Set(v.x, v.y);
+                    } else {
+                        // A static collider's fixtures are built in the frame of its own object.
+                        engine::Vec3 p = o.transform().position();
+                        def.position.Set(p.x, p.y);
+                        def.angle = o.transform().rotation() * b2_pi / 180;
                     }
                     body = world.CreateBody(&def);
                     ++bodies;
@@ -74,24 +85,43 @@ struct RawMirror {
                         if (def.type != b2_staticBody) follows.push_back({rb, body});
                     }
                 }
-                b2PolygonShape shape;
-                engine::Vec2 centre = bounds.center(), half = bounds.extents();
-                b2Vec2 local = body->GetLocalPoint({centre.x, centre.y});
-                shape.SetAsBox(std::max(half.x, 0.01f), std::max(half.y, 0.01f), local, 0);
-                b2FixtureDef fd;
-                fd.shape = &shape;
-                fd.isSensor = c->isTrigger;
-                fd.friction = c->friction;
-                fd.restitution = c->bounciness;
-                fd.density = 1;
-                fd.filter.categoryBits = static_cast<uint16_t>(1u << (o.layer % 16));
-                uint16_t mask = 0;
-                for (int l = 0; l < 16; ++l)
-                    if (physics->layerCollision(o.layer, l)) mask |= static_cast<uint16_t>(1u << l);
-                fd.filter.maskBits = mask;
-                body->CreateFixture(&fd);
+                for (const engine::ShapePart& part : c->builtShape()) {
+                    b2PolygonShape box;
+                    b2CircleShape circle;
+                    b2FixtureDef fd;
+                    if (part.kind == engine::ShapePart::Kind::Box) {
+                        box.SetAsBox(part.halfExtents.x, part.halfExtents.y, {part.center.x, part.center.y}, part.angle);
+                        fd.shape = &box;
+                    } else {
+                        circle.m_p.Set(part.center.x, part.center.y);
+                        circle.m_radius = part.radius;
+                        fd.shape = &circle;
+                        ++circles;
+                    }
+                    fd.isSensor = c->isTrigger;
+                    fd.friction = std::max(0.0f, c->friction);
+                    fd.restitution = std::max(0.0f, c->bounciness);
+                    fd.density = c->isTrigger ? 0.0f : 1.0f;
+                    fd.filter.categoryBits = static_cast<uint16_t>(1u << (o.layer % 16));
+                    uint16_t mask = 0;
+                    for (int l = 0; l < 16; ++l)
+                        if (physics->layerCollision(o.layer, l)) mask |= static_cast<uint16_t>(1u << l);
+                    fd.filter.maskBits = mask;
+                    body->CreateFixture(&fd);
+                    ++fixtures;
+                }
             }
         });
+        // The game gives a body its mass; the shape spreads the inertia.
+        for (auto& [rb, body] : made) {
+            if (body->GetType() != b2_dynamicBody) continue;
+            b2MassData md;
+            body->GetMassData(&md);
+            const float mass = rb->mass > 0 ? rb->mass : 1e-4f;
+            if (md.mass > 0) md.I *= mass / md.mass;
+            md.mass = mass;
+            body->SetMassData(&md);
+        }
     }
     // Kinematic bodies are driven the way a plain Box2D game drives a moving ledge: by a
     // velocity that brings them to the game's pose over the coming step, never teleported, so
@@ -161,28 +191,13 @@ engine::Rigidbody2D* frogBody() {
     return frog ? frog->getComponent<engine::Rigidbody2D>() : nullptr;
 }
 
-// Jumps left and right in turn, with charges of different lengths.
-std::string jumpingScript(int from, int jumps) {
-    std::string s = bench::loginScript();
-    int f = from;
-    for (int i = 0; i < jumps; ++i) {
-        int x = i % 2 ? 270 : 810;
-        s += "{\"frame\": " + std::to_string(f) + ", \"touch\": \"down\", \"x\": " + std::to_string(x) +
-             ", \"y\": 1600}\n";
-        f += 12 + (i * 7) % 30;
-        s += "{\"frame\": " + std::to_string(f) + ", \"touch\": \"up\"}\n";
-        f += 110;
-    }
-    return s;
-}
-
 enum class Scenario { Resting, Flight, MovingPlatform };
 
 // Frames a step may wait for its scenario (a jump to come) before the run gives up.
 constexpr int MaxIdleFrames = 60 * 60;
 
 void runScenario(benchmark::State& state, Scenario scenario) {
-    bench::PlayRun run(scenario == Scenario::Flight ? jumpingScript(520, 4000) : bench::loginScript());
+    bench::PlayRun run(scenario == Scenario::Flight ? bench::jumpingScript(520, 4000) : bench::loginScript());
     run.toPlay();
     engine::Engine& e = run.engine();
     if (scenario == Scenario::MovingPlatform) {
@@ -235,6 +250,8 @@ void runScenario(benchmark::State& state, Scenario scenario) {
     state.counters["raw_us"] = benchmark::Counter(r / std::max(timer.steps, 1));
     state.counters["ratio"] = r > 0 ? o / r : 0;
     state.counters["bodies"] = mirror.bodies;
+    state.counters["fixtures"] = mirror.fixtures;
+    state.counters["circle_fixtures"] = mirror.circles;
     state.counters["awake_ours"] = static_cast<double>(timer.awakeOurs) / std::max(timer.steps, 1);
     state.counters["awake_raw"] = static_cast<double>(timer.awakeRaw) / std::max(timer.steps, 1);
 }
@@ -255,7 +272,7 @@ void BM_ClimbSpeed(benchmark::State& state) {
     double game = 0, wall = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto run = std::make_unique<bench::PlayRun>(jumpingScript(520, Frames / 100));
+        auto run = std::make_unique<bench::PlayRun>(bench::jumpingScript(520, Frames / 100));
         run->toPlay();
         float startTime = run->engine().time();
         state.ResumeTiming();

@@ -26,6 +26,7 @@
 #include "boot/PlatMgr.h"
 #include "boot/Root.h"
 #include "data/DataMgr.h"
+#include "gameplay/tower/TowerMap.h"
 #include "resources/ResMgr.h"
 #include "scenes/SceneMgr.h"
 #include "services/SDKMgr.h"
@@ -34,6 +35,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -54,6 +56,30 @@ inline std::string loginScript(int frame = 200) {
     return "{\"frame\": " + std::to_string(frame) + ", \"click\": \"MainScene/loginBtn\"}\n";
 }
 
+// How a run boots: headless or in a window (DISPLAY must name a display), and which map and
+// assets the play scene uses.
+struct Boot {
+    bool headless = true;
+    std::string level;
+    std::filesystem::path assets = HOPSPIRE_ASSETS_DIR;
+};
+
+// Jumps left and right in turn from frame `from`, with charges of different lengths, on a
+// screen of the given size.
+inline std::string jumpingScript(int from, int jumps, int width = 1080, int height = 2400) {
+    std::string s = loginScript();
+    int f = from;
+    for (int i = 0; i < jumps; ++i) {
+        int x = i % 2 ? width / 4 : width * 3 / 4;
+        s += "{\"frame\": " + std::to_string(f) + ", \"touch\": \"down\", \"x\": " + std::to_string(x) +
+             ", \"y\": " + std::to_string(height * 2 / 3) + "}\n";
+        f += 12 + (i * 7) % 30;
+        s += "{\"frame\": " + std::to_string(f) + ", \"touch\": \"up\"}\n";
+        f += 110;
+    }
+    return s;
+}
+
 struct PlayRun {
     hopspire::app::Options options;
     std::unique_ptr<hopspire::app::Session> session;
@@ -62,15 +88,25 @@ struct PlayRun {
     engine::SceneObject* root = nullptr;
 
     engine::Engine& engine() { return *session->engine; }
+    std::string logText() const {
+        std::string all;
+        for (const auto& l : log.lines()) all += "\n  " + l.text;
+        return all;
+    }
 
     // Boots the game with the given input script; throws when a part of it cannot be had.
-    explicit PlayRun(const std::string& script) {
+    explicit PlayRun(const std::string& script, const Boot& boot = {})
+        : PlayRun([&script](int, int) { return script; }, boot) {}
+    // The script made for the screen the session got (a window's differs from headless).
+    PlayRun(const std::function<std::string(int, int)>& scriptFor, const Boot& boot) {
         engine::Log::setConsole(false);
-        options.headless = true;
+        options.headless = boot.headless;
         options.dataDir = freshDataDir();
         options.channel = "none";
-        session = hopspire::app::createSession(options, HOPSPIRE_ASSETS_DIR);
-        if (!session) throw std::runtime_error("no session");
+        options.level = boot.level;
+        hopspire::tower::TowerMap::mapOverride = boot.level;
+        session = hopspire::app::createSession(options, boot.assets);
+        if (!session) throw std::runtime_error("no session:" + logText());
         hopspire::Root::dataDir = session->dataDir;
         hopspire::Root::channelOverride = hopspire::SDKMgr::PublishChannel::None;
         auto* loader = engine().system<engine::AssetLoader>();
@@ -79,7 +115,8 @@ struct PlayRun {
         root = engine::instantiate(engine(), *asset);
         if (!root) throw std::runtime_error("root template failed");
         std::string error;
-        auto parsed = hopspire::app::InputScript::parse("bench.jsonl", script, error);
+        auto parsed = hopspire::app::InputScript::parse(
+            "bench.jsonl", scriptFor(engine().screenWidth(), engine().screenHeight()), error);
         if (!parsed) throw std::runtime_error(error);
         harness = std::make_unique<hopspire::app::Harness>(
             engine(), *session->touch, std::move(*parsed),
@@ -90,6 +127,7 @@ struct PlayRun {
         using hopspire::Game;
         Game::shutdown();
         session.reset();
+        hopspire::tower::TowerMap::mapOverride.clear();
         std::error_code ec;
         std::filesystem::remove_all(options.dataDir, ec);
     }
@@ -107,9 +145,7 @@ struct PlayRun {
     void toPlay(int maxFrames = 2000) {
         while (!shown("GameScene") || !hopspire::DynamicGameData::frog) {
             if (engine().frameCount() > maxFrames) {
-                std::string last;
-                for (const auto& l : log.lines()) last += "\n  " + l.text;
-                throw std::runtime_error("the play scene never showed; the log:" + last);
+                throw std::runtime_error("the play scene never showed; the log:" + logText());
             }
             frame();
         }

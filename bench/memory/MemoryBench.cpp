@@ -1,7 +1,10 @@
 // Peak resident memory of the game, each run as its own process (the figure is the child's
 // peak, ru_maxrss): a long headless run of scripted jumps, the full autoplay climb headless,
 // and the same climb in a window on a virtual display (Xvfb, software drawing).
+#include "../game/Process.h"
+
 #include <benchmark/benchmark.h>
+#include <regex>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -22,63 +25,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::spawn;
+using bench::TempDir;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "hopspire-mem-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
+bool contains(const fs::path& file, const std::string& text) { return bench::readFile(file).find(text) != std::string::npos; }
 
-pid_t spawn(const std::vector<std::string>& args, const char* display = nullptr) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    freopen("/dev/null", "w", stdout);
-    freopen("/dev/null", "w", stderr);
-    if (display) setenv("DISPLAY", display, 1);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-}
-
-bool contains(const fs::path& file, const std::string& text) {
-    std::ifstream in(file);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return all.find(text) != std::string::npos;
-}
-
-// Waits for the game; its peak in kB, or nothing when it failed. With a log to watch, the game
-// is asked to quit (SIGTERM, the normal way) a second after the log shows `until`.
-std::optional<long> peakOf(pid_t pid, const fs::path& log = {}, const std::string& until = {},
-                           std::chrono::seconds limit = std::chrono::minutes(30)) {
-    if (pid < 0) return std::nullopt;
-    int status = 0;
-    rusage usage{};
-    if (!log.empty()) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        bool asked = false;
-        pid_t reaped = 0;
-        while ((reaped = wait4(pid, &status, WNOHANG, &usage)) == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            if (!asked && (contains(log, until) || std::chrono::steady_clock::now() > deadline)) {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                kill(pid, SIGTERM);
-                asked = true;
-            }
-        }
-        if (reaped != pid || !contains(log, until)) return std::nullopt;
-    } else if (wait4(pid, &status, 0, &usage) != pid) {
-        return std::nullopt;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return usage.ru_maxrss;
+std::optional<long> peakOf(pid_t pid, const fs::path& log = {}, const std::string& until = {}) {
+    auto cost = bench::waitFor(pid, std::chrono::steady_clock::now(), log, until);
+    if (!cost) return std::nullopt;
+    return cost->peakKb;
 }
 
 // Runs the game once per iteration and reports the highest peak as `peak_mb`; a run that
@@ -129,60 +84,40 @@ void BM_PeakResidentAutoplayClimb(benchmark::State& state) {
     reportPeak(state, "the headless climb did not reach the goal", [&]() -> std::optional<long> {
         const fs::path log = dir.path / "climb.log";
         auto peak = peakOf(spawn({HOPSPIRE_BINARY, "--headless", "--autoplay", "--channel", "none", "--frames",
-                                  "40000", "--data-dir", (dir.path / "data").string(), "--log", log.string()}));
+                                  "40000", "--data-dir", (dir.path / "data").string(), "--log", log.string()},
+                                  nullptr, {}, {"XDG_CACHE_HOME=" + (dir.path / "cache").string()}));
         if (!contains(log, "reached the goal")) return std::nullopt;
         return peak;
     });
 }
 BENCHMARK(BM_PeakResidentAutoplayClimb)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A virtual display of its own; its number, or nothing without Xvfb.
-struct VirtualDisplay {
-    pid_t pid = -1;
-    std::string name;
-    VirtualDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            freopen("/dev/null", "w", stderr);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1400x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[16] = {};
-        ssize_t n = pid > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
-        close(fds[0]);
-        std::string number(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-        while (!number.empty() && number.back() == '\n') number.pop_back();
-        if (!number.empty()) name = ":" + number;
-    }
-    ~VirtualDisplay() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
 // Minutes long: the window draws every frame in software.
 void BM_PeakResidentWindowedClimb(benchmark::State& state) {
     TempDir dir;
-    VirtualDisplay display;
+    bench::VirtualDisplay display;
     if (dir.path.empty() || display.name.empty()) {
         state.SkipWithError("no virtual display (Xvfb)");
         return;
     }
+    const fs::path log = dir.path / "climb.log";
     reportPeak(state, "the windowed climb did not reach the goal", [&] {
-        const fs::path log = dir.path / "climb.log";
         return peakOf(spawn({HOPSPIRE_BINARY, "--autoplay", "--channel", "none", "--data-dir",
                              (dir.path / "data").string(), "--log", log.string()},
-                            display.name.c_str()),
+                            display.name.c_str(), {}, {"XDG_CACHE_HOME=" + (dir.path / "cache").string()}),
                       log, "reached the goal");
     });
+    // The game's own account of how smooth the run was, scene switches included.
+    static const std::regex line(R"(window: (\d+) frames, longest ([0-9.]+) ms, (\d+) over 50 ms)");
+    std::smatch m;
+    const std::string text = bench::readFile(log);
+    if (std::regex_search(text, m, line)) {
+        state.counters["frames"] = std::stod(m[1]);
+        state.counters["longest_frame_ms"] = std::stod(m[2]);
+        state.counters["frames_over_50ms"] = std::stod(m[3]);
+    } else {
+        state.SkipWithError("the window run wrote no frame summary");
+    }
 }
 BENCHMARK(BM_PeakResidentWindowedClimb)->Unit(benchmark::kSecond)->Iterations(1);
 

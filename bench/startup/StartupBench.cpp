@@ -1,20 +1,25 @@
-// Start-up, headless: wall time from nothing (session, catalog, root template) to the title
-// accepting the login press, and to the first drawn frame. Headless frames run as fast as
-// the CPU allows, so the designed waits (fades, the logo's wait) cost only the work of their
-// frames, not their length. Also the whole process, spawned, up to the same frame.
+// Start-up as a user pays for it: the CPU of the process from exec to the first frame where
+// the title shows and its login button is active and interactable, headless and in a window
+// on a virtual display, less the designed waits (the logo's hold and the curtain's fades,
+// taken by their configured lengths as that many frames at the run's median frame cost).
+// Each boot runs in a fresh child forked from this process (its CPU clock starts at the fork,
+// nothing of SDL or the game is set up yet), and a spawned `hopspire --help` adds the exec
+// itself (loading the program and its libraries, static set-up, parsing the command line).
 #include "../game/PlayRun.h"
+#include "../game/Process.h"
 
 #include "platform/ui/Button.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
-#include <chrono>
-#include <cstdlib>
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 bool loginAccepted(bench::PlayRun& run) {
     if (!run.shown("MainScene")) return false;
@@ -23,48 +28,124 @@ bool loginAccepted(bench::PlayRun& run) {
     return button && button->interactable() && button->isActiveAndEnabled();
 }
 
-int acceptFrame = 0;
-
-void BM_StartupToLogin(benchmark::State& state) {
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        bench::PlayRun run("");
-        while (!loginAccepted(run)) {
-            if (run.engine().frameCount() > 3000) {
-                state.SkipWithError("the title never accepted the login");
-                return;
-            }
-            run.frame();
+// The logo's hold, as the logo template sets it.
+double logoHold() {
+    auto doc = nlohmann::json::parse(bench::readFile(std::string(HOPSPIRE_ASSETS_DIR) + "/templates/LogoScene.json"),
+                                     nullptr, false);
+    double hold = 0;
+    std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& j) {
+        if (j.is_object()) {
+            if (j.value("type", "") == "LogoScene" && j.contains("waitTime")) hold = j["waitTime"].get<double>();
+            for (const auto& [k, v] : j.items()) find(v);
+        } else if (j.is_array()) {
+            for (const auto& v : j) find(v);
         }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-        acceptFrame = run.engine().frameCount();
-    }
-    state.counters["frames"] = acceptFrame;
+    };
+    find(doc);
+    return hold;
 }
-BENCHMARK(BM_StartupToLogin)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_StartupToFirstFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        bench::PlayRun run("");
-        run.session->render->setDrawEveryFrame(true);
+double execCost() {
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i)
+        if (auto c = bench::run({HOPSPIRE_BINARY, "--help"})) best = std::min(best, c->cpu);
+    return best < 1e9 ? best : 0;
+}
+
+struct Boot {
+    double cpu = 0;      // boot to the accepting frame, this process
+    double waits = 0;    // the designed waits' share of it
+    double gross = 0;    // before the waits were taken off
+    int frames = 0;
+};
+
+Boot bootOnce(bool headless) {
+    const double t0 = bench::processCpu();
+    bench::PlayRun run(std::string{}, bench::Boot{headless});
+    std::vector<double> frameCpu;
+    int shown = 0;
+    while (!loginAccepted(run)) {
+        if (run.engine().frameCount() > 3000) throw std::runtime_error("the title never accepted the login");
+        const double f0 = bench::processCpu();
         run.frame();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        frameCpu.push_back(bench::processCpu() - f0);
     }
+    for (const auto& l : run.log.lines())
+        if (l.text.find("SceneMgr: scene") != std::string::npos && l.text.find("shown") != std::string::npos) ++shown;
+    Boot b;
+    b.gross = bench::processCpu() - t0;
+    b.frames = run.engine().frameCount();
+    std::sort(frameCpu.begin(), frameCpu.end());
+    const double median = frameCpu.empty() ? 0 : frameCpu[frameCpu.size() / 2];
+    // The first scene opens from black with one fade; every later one fades in and out.
+    const double designed = logoHold() + std::max(2 * shown - 1, 0) * hopspire::SceneMgr::FadeDuration;
+    const double waitFrames = std::min(designed / bench::HeadlessFrame, static_cast<double>(frameCpu.size()));
+    b.waits = waitFrames * median;
+    b.cpu = b.gross - b.waits;
+    return b;
 }
-BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The binary itself, process start to exit, run up to the frame the title accepts the login.
-void BM_ProcessToLogin(benchmark::State& state) {
-    std::string dir = bench::freshDataDir().string();
-    std::string cmd = std::string(HOPSPIRE_BINARY) + " --headless --channel none --frames " +
-                      std::to_string(std::max(acceptFrame, 1)) + " --data-dir " + dir + " > /dev/null 2>&1";
-    for (auto _ : state)
-        if (std::system(cmd.c_str()) != 0) state.SkipWithError("the game exited with an error");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+std::optional<Boot> bootInChild(bool headless) {
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        Boot b;
+        bool ok = true;
+        try {
+            b = bootOnce(headless);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (ok) (void)!write(fds[1], &b, sizeof b);
+        _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    Boot b;
+    const bool got = pid > 0 && read(fds[0], &b, sizeof b) == static_cast<ssize_t>(sizeof b);
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    if (!got) return std::nullopt;
+    return b;
 }
-BENCHMARK(BM_ProcessToLogin)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void startup(benchmark::State& state, bool headless) {
+    std::unique_ptr<bench::VirtualDisplay> display;
+    std::unique_ptr<bench::UseDisplay> use;
+    if (!headless) {
+        display = std::make_unique<bench::VirtualDisplay>();
+        if (display->name.empty()) {
+            state.SkipWithError("no virtual display (Xvfb)");
+            return;
+        }
+        use = std::make_unique<bench::UseDisplay>(display->name);
+    }
+    const double exec = execCost();
+    std::vector<Boot> boots;
+    for (auto _ : state) {
+        auto b = bootInChild(headless);
+        if (!b) {
+            state.SkipWithError("the title never accepted the login");
+            return;
+        }
+        state.SetIterationTime(b->cpu + exec);
+        boots.push_back(*b);
+    }
+    std::sort(boots.begin(), boots.end(), [](const Boot& a, const Boot& b) { return a.cpu < b.cpu; });
+    const Boot& m = boots[boots.size() / 2];
+    state.counters["cpu_s"] = m.cpu + exec;
+    state.counters["exec_s"] = exec;
+    state.counters["boot_s"] = m.gross;
+    state.counters["waits_s"] = m.waits;
+    state.counters["frames"] = m.frames;
+}
+
+void BM_StartupCpuHeadless(benchmark::State& state) { startup(state, true); }
+void BM_StartupCpuWindow(benchmark::State& state) { startup(state, false); }
+BENCHMARK(BM_StartupCpuHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupCpuWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -272,6 +272,7 @@ bool Autoplay::chooseJump(engine::SceneObject& frog) {
         support = towerPath(hit->collider->object(), route_.tower);
         localX = level::localXOn(*hit, frog);
     }
+    landings_.push_back(fmt::format("{} {:a} {:a} {:a}", support, p.x, p.y, localX));
     current_ = placeFor(support, localX, p);
     if (!current_) return false;
     noteFloor(support);

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Engine;
@@ -48,6 +49,8 @@ public:
     Summary summary() const;
     // One line with the summary.
     std::string report() const;
+    // Every place the frog came to rest on, in order: the ledge and the exact position.
+    const std::vector<std::string>& landings() const { return landings_; }
 
 private:
     enum class Phase { Waiting, Holding, Flying };
@@ -98,6 +101,7 @@ private:
     level::Jump jump_;
     std::optional<level::MoverPhase> sync_;
     const level::RoutePlace* current_ = nullptr;
+    std::vector<std::string> landings_;
 };
 
 } // namespace hopspire::app

@@ -26,11 +26,13 @@ struct RoutePlace {
     struct Way {
         Jump jump;
         std::optional<MoverPhase> sync;
+        bool operator==(const Way&) const = default;
     };
     std::vector<Way> ways;
     // Jumps from or onto a moving ledge are timed: press when that ledge is where it was
     // when the jump was simulated (x and heading).
     std::optional<MoverPhase> sync;
+    bool operator==(const RoutePlace&) const = default;
 };
 
 struct ClimbRoute {
@@ -44,6 +46,7 @@ struct ClimbRoute {
         std::optional<MoverPhase> sync;
         // Where it comes to rest; empty for the jump into the goal.
         std::optional<PlaceKey> lands;
+        bool operator==(const Step&) const = default;
     };
     std::vector<Jump> fromStart;
     std::vector<Step> steps;
@@ -52,6 +55,7 @@ struct ClimbRoute {
     // The place for a frog resting on `support` at `localX`: the same slot, else the nearest
     // slot of that ledge, else the nearest place of the tower to `position`.
     const RoutePlace* lookup(const std::string& support, float localX, engine::Vec3 position) const;
+    bool operator==(const ClimbRoute&) const = default;
 };
 
 ClimbRoute makeRoute(const CheckResult& r, const CheckOptions& options, const std::string& tower);

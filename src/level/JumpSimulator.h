@@ -22,6 +22,7 @@ struct MoverPhase {
     engine::Vec3 position{};
     float dir = 1;
     engine::Vec3 target{};
+    bool operator==(const MoverPhase&) const = default;
 };
 
 // How far a crumbling ledge has got at one moment.

@@ -18,7 +18,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr double kTile = 32;         // pixels per world unit
-constexpr int kMaxTiles = 4096;      // a side longer than this is a typo, not a tower
+constexpr int kMaxTiles = 16384;     // a side longer than this is a typo, not a tower
 constexpr double kMaxCoordinate = 1e6;
 constexpr double kBackdropTile = 40; // about the art's own tile height, stretched to fit
 constexpr double kBackdropWidth = 48;

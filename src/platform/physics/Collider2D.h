@@ -48,6 +48,9 @@ public:
     bool compareTag(std::string_view tag) const;
     // Part of the simulation right now (enabled on an active object, with a physics system).
     bool simulated() const { return !fixtures_.empty(); }
+    // The primitives its fixtures were built from, in the frame of its body; empty when not
+    // simulated.
+    const ShapeParts& builtShape() const { return built_; }
 
     void onEnable() override;
     void onDisable() override;
