@@ -6,7 +6,7 @@
   // ?channel=none&level=levels/demo&seed=3&autoplay=1&fps=1 become the command line's options.
   var valued = {channel: '--channel', level: '--level', seed: '--seed', now: '--now'};
   var flags = {autoplay: '--autoplay', fps: '--fps'};
-  var args = ['--data-dir', DataDir, '--assets', '/assets', '--log', '/dev/stdout'];
+  var args = ['--data-dir', DataDir, '--assets', '/assets'];
   new URLSearchParams(location.search).forEach(function(value, key) {
     if (valued.hasOwnProperty(key)) args.push(valued[key], value);
     else if (flags.hasOwnProperty(key)) { if (value !== '0' && value !== 'false') args.push(flags[key]); }
@@ -72,6 +72,13 @@
     });
   }]);
 
+  // main() returns at once when the frames run as callbacks; returning without them is a
+  // start that failed, already said in the console.
+  var attached = false;
+  Module['postRun'] = [].concat(Module['postRun'] || [], [function() {
+    if (!attached && window.hopspire && window.hopspire.onfailed) window.hopspire.onfailed();
+  }]);
+
   function lifecycle(what) {
     if (Module['_hopspire_page_event']) Module['_hopspire_page_event'](what);
     writeOut();
@@ -79,6 +86,7 @@
 
   Module['hopspireHost'] = {
     attach: function() {
+      attached = true;
       if (data.failed) fail(data.failed);
       var api = window.hopspire = window.hopspire || {};
       api.state = function() { return JSON.parse(UTF8ToString(Module['_hopspire_state']())); };

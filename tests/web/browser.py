@@ -1,0 +1,185 @@
+"""A headless Chromium driven over the DevTools protocol, and the page's server, for the
+browser tests and the page's benchmark. Needs python3-websocket and chromium."""
+import base64
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+import time
+
+import websocket
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+
+
+class PageServer:
+    """scripts/web-serve on 127.0.0.1 with a free port."""
+
+    def __init__(self, page_dir):
+        self.proc = subprocess.Popen([str(ROOT / "scripts/web-serve"), "--dir", str(page_dir), "--port", "0"],
+                                     stdout=subprocess.PIPE, text=True)
+        line = self.proc.stdout.readline().strip()
+        if not line.startswith("web-serve: http://"):
+            self.close()
+            raise RuntimeError("the page server did not start: " + line)
+        self.url = line.split(" ", 1)[1]
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(10)
+
+
+class Browser:
+    """One Chromium with its own profile; `profile` kept between launches keeps its storage."""
+
+    def __init__(self, profile=None, width=540, height=1200, scale=2):
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="hopspire-browser-")
+        port_file = pathlib.Path(self.profile) / "DevToolsActivePort"
+        port_file.unlink(missing_ok=True)
+        exe = shutil.which("chromium") or shutil.which("chromium-browser") or shutil.which("google-chrome")
+        if not exe:
+            raise RuntimeError("no chromium")
+        self.proc = subprocess.Popen(
+            [exe, "--headless=new", "--no-sandbox", "--remote-debugging-port=0",
+             "--remote-debugging-address=127.0.0.1", "--user-data-dir=" + self.profile,
+             "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
+             "--no-default-browser-check", "--disable-background-timer-throttling",
+             "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows",
+             "--autoplay-policy=user-gesture-required", f"--window-size={width},{height}", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 60
+        while not port_file.exists() or not port_file.read_text().strip():
+            if time.time() > deadline or self.proc.poll() is not None:
+                self.close()
+                raise RuntimeError("chromium did not start")
+            time.sleep(0.1)
+        port = int(port_file.read_text().split()[0])
+        self.port = port
+        self.width, self.height, self.scale = width, height, scale
+        self.console = []
+        self.next_id = 0
+        self.ws = None
+        self._connect()
+
+    def _connect(self):
+        import urllib.request
+        deadline = time.time() + 30
+        while True:
+            try:
+                targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json"))
+                page = next(t for t in targets if t.get("type") == "page")
+                break
+            except Exception:
+                if time.time() > deadline:
+                    raise
+                time.sleep(0.2)
+        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=120, suppress_origin=True)
+        self.call("Runtime.enable")
+        self.call("Page.enable")
+        self.call("Emulation.setDeviceMetricsOverride", width=self.width, height=self.height,
+                  deviceScaleFactor=self.scale, mobile=True)
+        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def _event(self, message):
+        if message.get("method") == "Runtime.consoleAPICalled":
+            args = message["params"]["args"]
+            self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+        elif message.get("method") == "Runtime.exceptionThrown":
+            d = message["params"]["exceptionDetails"]
+            self.console.append("exception: " + d.get("exception", {}).get("description", d.get("text", "")))
+
+    def call(self, method, **params):
+        self.next_id += 1
+        mine = self.next_id
+        self.ws.send(json.dumps({"id": mine, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get("id") == mine:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message.get("result", {})
+            self._event(message)
+
+    def pump(self, seconds=0.0):
+        """Reads the events that arrived (console lines) for about `seconds`."""
+        end = time.time() + seconds
+        self.ws.settimeout(0.05)
+        try:
+            while True:
+                try:
+                    self._event(json.loads(self.ws.recv()))
+                except websocket.WebSocketTimeoutException:
+                    if time.time() >= end:
+                        break
+        finally:
+            self.ws.settimeout(120)
+
+    def eval(self, expression, await_promise=False):
+        r = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=await_promise)
+        if "exceptionDetails" in r:
+            raise RuntimeError(f"{expression}: {r['exceptionDetails'].get('exception', {}).get('description')}")
+        return r["result"].get("value")
+
+    def navigate(self, url):
+        self.call("Page.navigate", url=url)
+
+    def reload(self):
+        self.call("Page.reload", ignoreCache=False)
+
+    def wait_for(self, expression, timeout=60, what=None):
+        """Polls a page expression until it is truthy; its value."""
+        deadline = time.time() + timeout
+        while True:
+            try:
+                value = self.eval(expression)
+            except RuntimeError:
+                value = None
+            if value:
+                return value
+            if time.time() > deadline:
+                raise AssertionError(f"timed out waiting for {what or expression}; console tail:\n" +
+                                     "\n".join(self.console[-15:]))
+            self.pump(0.1)
+
+    def state(self):
+        return self.eval("window.hopspire.state()")
+
+    def frame(self):
+        return self.eval("window.hopspire.state().frame")
+
+    def wait_frames(self, n):
+        start = self.frame()
+        self.wait_for(f"window.hopspire.state().frame >= {start + n}", what=f"{n} frames")
+
+    def touch(self, kind, x=None, y=None):
+        """kind: touchStart, touchMove or touchEnd, at page CSS pixels."""
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
+        self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+    def to_page(self, x, y):
+        p = self.eval(f"window.hopspire.toPage({x}, {y})")
+        return p["x"], p["y"]
+
+    def screenshot(self, path):
+        data = self.call("Page.captureScreenshot", format="png")["data"]
+        pathlib.Path(path).write_bytes(base64.b64decode(data))
+
+    def close(self):
+        try:
+            if self.ws:
+                self.ws.close()
+        except Exception:
+            pass
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(15)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        if self.own_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
