@@ -106,6 +106,13 @@ void addGameSections(StateSnapshot& snapshot, engine::Engine& engine) {
     snapshot.addSection("audio", [] { return managerSection(Game::audioMgr); });
     snapshot.addSection("units", [] { return managerSection(Game::unitMgr); });
     snapshot.addSection("ui", [&engine] { return widgets(engine); });
+    snapshot.addSection("climbs", [] {
+        if (!Game::dataMgr) return json(nullptr);
+        const ClimbRecords& c = Game::dataMgr->Climbs();
+        return json{{"stats", c.stats.toJson()},
+                    {"ghost", {{"steps", c.ghost.steps()}, {"bytes", c.ghost.bytes().size()}}},
+                    {"track", {{"steps", c.track.steps()}, {"whole", c.trackWhole}}}};
+    });
 }
 
 } // namespace hopspire::app

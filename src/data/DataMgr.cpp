@@ -22,7 +22,12 @@ struct LogLine {
 };
 
 // Checked on the writing side: parsing the text back costs more than encoding it.
-bool writeChecked(engine::SaveStore& store, const std::string& text, std::vector<LogLine>& lines) {
+using Extras = std::vector<std::pair<std::string, std::string>>;
+
+// The records beside the save record follow it, each in its own commit: a kill between them
+// leaves them one save behind the record, never the other way round.
+bool writeChecked(engine::SaveStore& store, const std::string& text, const Extras& extras,
+                  std::vector<LogLine>& lines) {
     std::string why;
     // Writing what the next launch would refuse would lose the whole record, not just this run.
     if (!hopspire::SaveData::isValidJson(text, why)) {
@@ -30,7 +35,19 @@ bool writeChecked(engine::SaveStore& store, const std::string& text, std::vector
                                    "); the stored one is kept"});
         return false;
     }
-    return store.save(DataMgr::kSaveKey, text);
+    if (!store.save(DataMgr::kSaveKey, text)) return false;
+    bool ok = true;
+    for (const auto& [key, value] : extras) ok = store.save(key, value) && ok;
+    return ok;
+}
+
+// A newer batch replaces an older one waiting; records only the older one held still go.
+void merge(Extras& newer, Extras older) {
+    for (auto& [key, value] : older) {
+        bool present = false;
+        for (const auto& n : newer) present = present || n.first == key;
+        if (!present) newer.emplace_back(std::move(key), std::move(value));
+    }
 }
 } // namespace
 
@@ -52,23 +69,32 @@ public:
         report();
     }
 
-    void submit(std::string text) {
+    void submit(std::string text, Extras extras) {
         {
             std::lock_guard lock(_mutex);
-            if (_waiting) ++_counts.replaced;
+            if (_waiting) {
+                ++_counts.replaced;
+                merge(extras, std::move(_extras));
+            }
             _waiting = std::move(text);
+            _extras = std::move(extras);
             ++_counts.requested;
         }
         _wake.notify_all();
     }
 
-    void waitIdle(bool dropWaiting) {
+    // Returns the records beside the dropped one, which the caller's newer save must carry.
+    Extras waitIdle(bool dropWaiting) {
         std::unique_lock lock(_mutex);
+        Extras dropped;
         if (dropWaiting && _waiting) {
             _waiting.reset();
+            dropped = std::move(_extras);
+            _extras.clear();
             ++_counts.replaced;
         }
         _wake.wait(lock, [this] { return !_busy && !_waiting; });
+        return dropped;
     }
 
     // Logs, on the calling (main) thread, what the finished writes had to say, in order.
@@ -96,13 +122,15 @@ private:
             _wake.wait(lock, [this] { return _stop || _waiting; });
             if (!_waiting) return;
             std::string text = std::move(*_waiting);
+            Extras extras = std::move(_extras);
+            _extras.clear();
             _waiting.reset();
             _busy = true;
             lock.unlock();
 
             std::vector<LogLine> lines;
             _store.setReporter([&lines](bool error, std::string line) { lines.push_back({error, std::move(line)}); });
-            const bool ok = writeChecked(_store, text, lines);
+            const bool ok = writeChecked(_store, text, extras, lines);
             _store.setReporter({});
 
             lock.lock();
@@ -117,6 +145,7 @@ private:
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     std::optional<std::string> _waiting;
+    Extras _extras;
     bool _busy = false;
     bool _stop = false;
     std::vector<LogLine> _lines;
@@ -142,6 +171,7 @@ void DataMgr::Init() {
     WaitForBackground();
     _openStore();
     _saveData = Load();
+    _climbs.load(*_store);
 }
 
 std::unique_ptr<hopspire::SaveData> DataMgr::Load() {
@@ -186,14 +216,17 @@ bool DataMgr::_encode(std::string& text) {
 }
 
 bool DataMgr::Save() {
+    Extras dropped;
     if (_writer) {
-        _writer->waitIdle(true);
+        dropped = _writer->waitIdle(true);
         _writer->report();
     }
     std::string text;
     if (!_encode(text)) return false;
+    Extras extras = _climbs.encode(false);
+    merge(extras, std::move(dropped));
     std::vector<LogLine> lines;
-    const bool ok = writeChecked(*_store, text, lines);
+    const bool ok = writeChecked(*_store, text, extras, lines);
     for (const LogLine& l : lines) engine::Log::error(l.text);
     return ok;
 }
@@ -208,7 +241,7 @@ void DataMgr::SaveInBackground() {
     std::string text;
     if (!_encode(text)) return;
     if (!_writer) _writer = std::make_unique<Writer>(*_store);
-    _writer->submit(std::move(text));
+    _writer->submit(std::move(text), _climbs.encode(true));
 }
 
 void DataMgr::WaitForBackground() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/ClimbRecords.h"
 #include "data/SaveData.h"
 
 #include <filesystem>
@@ -49,6 +50,8 @@ public:
 
     // The record in use (a new one if Init has not run yet).
     hopspire::SaveData& SaveData();
+    // The stats and ghosts kept beside it, loaded by Init and written after it by every save.
+    ClimbRecords& Climbs() { return _climbs; }
     // Null until Init. Waits for background writes first: the store is not shared with them.
     engine::SaveStore* store();
 
@@ -61,6 +64,7 @@ private:
     std::filesystem::path _dataDir;
     std::unique_ptr<engine::SaveStore> _store;
     std::unique_ptr<hopspire::SaveData> _saveData;
+    ClimbRecords _climbs;
     // The stored record could not be read or moved aside: leave it for the player to recover.
     bool _keepStored = false;
     // Started with the first background write; declared last so it stops before the store goes.

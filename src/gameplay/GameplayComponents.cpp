@@ -1,6 +1,7 @@
 #include "gameplay/GameplayComponents.h"
 
 #include "gameplay/CenterTrigger.h"
+#include "gameplay/ClimbTracker.h"
 #include "gameplay/DestructiblePlatform.h"
 #include "gameplay/LeftTrigger.h"
 #include "gameplay/Lift.h"
@@ -28,6 +29,7 @@ void registerGameplayComponents(engine::ComponentRegistry& registry) {
     registry.add<RightTrigger>("RightTrigger");
     registry.add<CenterTrigger>("CenterTrigger");
     registry.add<Pass>("Pass");
+    registry.add<ClimbTracker>("ClimbTracker");
     registry.add<LockCameraX>("LockCameraX");
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Game.h"
 #include "core/TLayer.h"
+#include "gameplay/ClimbTracker.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider2D.h"
 #include "ui/UIMgr.h"
@@ -14,6 +15,8 @@ void Pass::onTriggerEnter2D(engine::Collider2D& other) {
         engine::Log::error("Pass: no layer manager; the result layer cannot open");
         return;
     }
+    // First, so the result layer shows the finished climb beside the bests.
+    ClimbTracker::goalReached();
     Game::uiMgr->openLayer(TLayer::PassLayer, kResultLayerIndex, nullptr);
 }
 

@@ -145,6 +145,7 @@ void MainSceneLayer::UsedTimeCounter() {
     _seconds = s % 60;
     setText(timeTxt.get(), StrTool::sedMinTime(s));
     r->UpdateTime(t);
+    if (clockStepped) clockStepped();
 }
 
 nlohmann::json MainSceneLayer::snapshotFields() const {

@@ -4,6 +4,7 @@
 #include "ui/BaseLayer.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace engine::ui {
 class Button;
@@ -44,6 +45,8 @@ public:
     void UsedTimeCounter();
 
     bool counterOn() const { return _counterOn; }
+    // Called each time the clock has counted a physics step (the climb's tracker listens).
+    static inline std::function<void()> clockStepped;
     // The distance text for a height: never below zero.
     static std::int32_t distanceLeft(std::int32_t height);
 

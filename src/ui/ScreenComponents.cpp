@@ -8,7 +8,10 @@
 #include "ui/MainSceneLayer.h"
 #include "ui/PassLayer.h"
 #include "ui/PrivacyLayer.h"
+#include "ui/ResultStats.h"
 #include "ui/SetLayer.h"
+#include "ui/SplitBanner.h"
+#include "ui/StatsPage.h"
 #include "ui/ToggleExtension.h"
 #include "ui/UseChessLayer.h"
 
@@ -25,6 +28,9 @@ void registerScreenComponents(engine::ComponentRegistry& registry) {
     registry.add<PrivacyLayer>("PrivacyLayer");
     registry.add<ToggleExtension>("ToggleExtension");
     registry.add<FPSDisplay>("FPSDisplay");
+    registry.add<SplitBanner>("SplitBanner");
+    registry.add<StatsPage>("StatsPage");
+    registry.add<ResultStats>("ResultStats");
 }
 
 } // namespace hopspire
