@@ -79,7 +79,11 @@ std::optional<AssetCatalog> AssetCatalog::load(const fs::path& root, std::string
         return std::nullopt;
     }
     if (!BoundedFile::read(file, BoundedFile::CatalogLimit, text, error, label)) return std::nullopt;
+    return parse(root, text, label, error);
+}
 
+std::optional<AssetCatalog> AssetCatalog::parse(const fs::path& root, std::string_view text, const std::string& label,
+                                                std::string& error) {
     nlohmann::json doc;
     std::string parseError;
     if (!parseJsonText(text, doc, parseError)) {

@@ -21,6 +21,9 @@ class AssetCatalog {
 public:
     // Reads <root>/catalog.json; on failure nullopt and `error` = "<file>: <json path>: <reason>".
     static std::optional<AssetCatalog> load(const std::filesystem::path& root, std::string& error);
+    // The same for catalog text already read; `label` names it in `error`.
+    static std::optional<AssetCatalog> parse(const std::filesystem::path& root, std::string_view text,
+                                             const std::string& label, std::string& error);
 
     const std::filesystem::path& root() const { return root_; }
     const CatalogEntry* find(std::string_view address) const; // null when unknown

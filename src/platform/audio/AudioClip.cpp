@@ -4,12 +4,34 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 namespace engine {
 
 std::shared_ptr<AudioClip> AudioClip::fromWav(std::string_view bytes, std::string name, std::string& error) {
     if (bytes.empty()) {
         error = "empty file";
         return nullptr;
+    }
+    // SDL takes a chunk's length from its header and allocates it before reading: a file that
+    // claims more than it holds would have it ask for gigabytes. Every chunk must fit.
+    auto le32 = [&](std::size_t at) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+               static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    };
+    if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") {
+        error = "not a WAV file (no RIFF WAVE header)";
+        return nullptr;
+    }
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::uint64_t length = le32(at + 4);
+        if (length > bytes.size() - at - 8) {
+            error = "a WAV chunk (\"" + std::string(bytes.substr(at, 4)) + "\") claims " + std::to_string(length) +
+                    " bytes, more than the file holds";
+            return nullptr;
+        }
+        at += 8 + static_cast<std::size_t>(length) + (length & 1);
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {

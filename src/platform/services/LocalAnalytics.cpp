@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,19 +14,6 @@
 namespace engine {
 
 namespace {
-
-// Creates the missing folders of `dir` for the owner only; folders that already exist are the
-// user's and keep their mode.
-void createPrivateDirs(const std::filesystem::path& dir) {
-    std::vector<std::filesystem::path> missing;
-    std::error_code ec;
-    for (auto p = dir; !p.empty() && !std::filesystem::exists(std::filesystem::symlink_status(p, ec));
-         p = p.parent_path()) {
-        missing.push_back(p);
-        if (p == p.parent_path()) break;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) ::mkdir(it->c_str(), 0700);
-}
 
 // Appends one line to the events file, which is the player's alone and never a link.
 bool appendOwnerOnly(const std::filesystem::path& path, const std::string& line) {
@@ -72,8 +60,8 @@ void LocalAnalytics::onEvent(const std::string& eventId) {
                         {"channel", channel_},
                         {"frame", engine_.frameCount()},
                         {"time", engine_.realtimeSinceStartup()}};
-    createPrivateDirs(dataDir_);
-    if (!appendOwnerOnly(eventsPath(), line.dump() + "\n")) {
+    std::string why;
+    if (!PrivateFiles::createDirs(dataDir_, why) || !appendOwnerOnly(eventsPath(), line.dump() + "\n")) {
         Log::error("[local analytics] cannot append to " + eventsPath().string());
         return;
     }

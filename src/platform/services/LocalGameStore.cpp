@@ -3,6 +3,7 @@
 #include "platform/core/BoundedFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/services/SignInView.h"
 
 #include <fcntl.h>
@@ -21,44 +22,11 @@ namespace engine {
 
 namespace {
 
-// Creates the missing folders of `dir` for the owner only; folders that already exist are the
-// user's and keep their mode.
-void createPrivateDirs(const std::filesystem::path& dir) {
-    std::vector<std::filesystem::path> missing;
-    std::error_code ec;
-    for (auto p = dir; !p.empty() && !std::filesystem::exists(std::filesystem::symlink_status(p, ec));
-         p = p.parent_path()) {
-        missing.push_back(p);
-        if (p == p.parent_path()) break;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) ::mkdir(it->c_str(), 0700);
-}
-
 std::string hexId(Random& random) {
     static const char* digits = "0123456789abcdef";
     std::string id;
     for (int i = 0; i < 24; ++i) id += digits[random.range(0, 16)];
     return id;
-}
-
-bool writeOwnerOnly(const std::filesystem::path& path, const std::string& text, std::string& why) {
-    auto tmp = path;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    ::fchmod(fd, 0600); // an older file may have had wider permissions
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (!ok) why = std::strerror(errno);
-    ok = (::close(fd) == 0) && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        why = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
 }
 
 } // namespace
@@ -75,6 +43,21 @@ StoreError LocalGameStore::notInitialized() const {
     return {true, StoreError::NotInitialized, "the store's account service was not initialised"};
 }
 
+std::optional<StoreUser> LocalGameStore::parseAccount(std::string_view text) {
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    auto id = j.find("objectId");
+    if (id == j.end() || !id->is_string() || id->get_ref<const std::string&>().empty()) return std::nullopt;
+    StoreUser u;
+    u.objectId = id->get<std::string>();
+    if (auto it = j.find("name"); it != j.end() && it->is_string()) u.name = it->get<std::string>();
+    return u;
+}
+
+std::string LocalGameStore::accountText(const StoreUser& user) {
+    return nlohmann::json{{"objectId", user.objectId}, {"name", user.name}}.dump(2) + "\n";
+}
+
 std::optional<StoreUser> LocalGameStore::readAccount() const {
     std::error_code ec;
     auto path = accountPath();
@@ -84,23 +67,14 @@ std::optional<StoreUser> LocalGameStore::readAccount() const {
         Log::error("[local store] " + why + "; signed out");
         return std::nullopt;
     }
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("objectId") || !j["objectId"].is_string() ||
-        j["objectId"].get<std::string>().empty()) {
-        Log::error("[local store] " + path.string() + ": not a remembered account; signed out");
-        return std::nullopt;
-    }
-    StoreUser u;
-    u.objectId = j["objectId"].get<std::string>();
-    if (auto it = j.find("name"); it != j.end() && it->is_string()) u.name = it->get<std::string>();
-    return u;
+    auto user = parseAccount(text);
+    if (!user) Log::error("[local store] " + path.string() + ": not a remembered account; signed out");
+    return user;
 }
 
 bool LocalGameStore::writeAccount(const StoreUser& user) const {
-    createPrivateDirs(dataDir_);
     std::string why;
-    nlohmann::json j{{"objectId", user.objectId}, {"name", user.name}};
-    if (!writeOwnerOnly(accountPath(), j.dump(2) + "\n", why)) {
+    if (!PrivateFiles::write(accountPath(), accountText(user), why)) {
         Log::error("[local store] cannot remember the account in " + accountPath().string() + ": " + why);
         return false;
     }

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -42,6 +44,10 @@ public:
     std::filesystem::path accountPath() const { return dataDir_ / AccountFile; }
 
     void perFrame(Engine& engine) override;
+
+    // The account file's text: the remembered account, or nothing when it is not one.
+    static std::optional<StoreUser> parseAccount(std::string_view text);
+    static std::string accountText(const StoreUser& user);
 
 private:
     std::optional<StoreUser> readAccount() const;

@@ -68,6 +68,17 @@ TEST(AudioClipTest, DecodesWavWithoutAnAudioDevice) {
     }
 }
 
+// A chunk that claims more bytes than the file holds (here 4 GB of data in a small file) is
+// refused before SDL would allocate what it claims.
+TEST(AudioClipTest, AChunkLongerThanTheFileIsRefusedWithoutAllocatingIt) {
+    std::string lying = wav(0.01f);
+    const std::uint32_t claimed = 0xFF001F02u;
+    for (int i = 0; i < 4; ++i) lying[40 + i] = static_cast<char>(claimed >> (8 * i));
+    std::string error;
+    EXPECT_EQ(AudioClip::fromWav(lying, "lying", error), nullptr);
+    EXPECT_NE(error.find("\"data\") claims 4278198018 bytes"), std::string::npos) << error;
+}
+
 TEST(AudioClipTest, TheLoaderDecodesClipsByAddress) {
     auto root = std::filesystem::temp_directory_path() / ("hopspire_audio_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "sounds");
