@@ -4,6 +4,7 @@
 #include "core/EventMgr.h"
 #include "core/TLayer.h"
 #include "gameplay/ClimbTracker.h"
+#include "gameplay/PlayerPhysicCheck.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SpriteRenderer.h"
@@ -157,6 +158,32 @@ TEST_F(ClimbTracking, SplitsPerFloorShowOnTheHudAheadGreenBehindRed) {
         }
     }
     EXPECT_EQ(records().stats.best.splits.size(), 2u);
+}
+
+// A long fall as the height check counts it: from the tower's ledge14, stepped off its left
+// end where nothing is below but the floor, some eighty units down. A hop along a ledge and a
+// landing on a higher one are no falls.
+TEST_F(ClimbTracking, FallsCountTheHeightLostBetweenRestsAndKnowALongOne) {
+    start("levels/tower");
+    auto* check = frog->getComponent<hopspire::PlayerPhysicCheck>();
+    ASSERT_NE(check, nullptr);
+    const auto& climb = records().stats.climb;
+    w.frames(30);
+    const std::int32_t floorHeight = check->height();
+    teleport({-7, 79, 0}); // onto ledge14: a landing higher up
+    w.frames(60);
+    const std::int32_t ledgeHeight = check->height();
+    ASSERT_GT(ledgeHeight, floorHeight + 70);
+    teleport({-6, 79, 0}); // along the ledge
+    w.frames(60);
+    EXPECT_EQ(climb.falls, 0);
+    teleport({-10.5f, 79, 0}); // off its end, between the ledges below and the wall
+    w.frames(240);
+    EXPECT_EQ(check->height(), floorHeight);
+    EXPECT_EQ(climb.falls, 1);
+    EXPECT_EQ(climb.longFalls, 1);
+    EXPECT_EQ(climb.biggestFall, ledgeHeight - floorHeight);
+    EXPECT_EQ(climb.heightLost, ledgeHeight - floorHeight);
 }
 
 } // namespace
