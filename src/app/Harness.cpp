@@ -14,9 +14,9 @@ void Harness::applyFrame(int frame) {
     using Kind = ScriptAction::Kind;
     for (const ScriptAction* a : script_.actionsAt(frame)) {
         switch (a->kind) {
-        case Kind::TouchDown: touch_.press(a->position); break;
-        case Kind::TouchMove: touch_.move(a->position); break;
-        case Kind::TouchUp: touch_.release(); break;
+        case Kind::TouchDown: touch_.press(a->position, a->inFrame); break;
+        case Kind::TouchMove: touch_.move(a->position, a->inFrame); break;
+        case Kind::TouchUp: touch_.release(a->inFrame); break;
         case Kind::Click: click(*a); break;
         case Kind::AppPause:
             if (recorder_) recorder_->app("pause");

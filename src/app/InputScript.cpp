@@ -18,9 +18,9 @@ std::string readAction(const json& j, ScriptAction& a) {
     if (!j.is_object()) return "expected a JSON object";
     // A misspelt key would be an action quietly not taken.
     for (const auto& [key, value] : j.items()) {
-        static const char* const Known[] = {"frame", "touch", "x", "y", "click", "app"};
+        static const char* const Known[] = {"frame", "t", "touch", "x", "y", "click", "app"};
         if (std::find(std::begin(Known), std::end(Known), key) == std::end(Known))
-            return "unknown key \"" + key + "\" (known: frame, touch, x, y, click, app)";
+            return "unknown key \"" + key + "\" (known: frame, t, touch, x, y, click, app)";
     }
     auto frame = j.find("frame");
     if (frame == j.end() || !frame->is_number_integer()) return "\"frame\" must be a whole number";
@@ -39,6 +39,13 @@ std::string readAction(const json& j, ScriptAction& a) {
         out = static_cast<float>(v);
         return {};
     };
+    // A touch's time within its frame, in seconds: it then takes effect at the physics step
+    // that time falls in.
+    if (auto t = j.find("t"); t != j.end()) {
+        if (!j.contains("touch")) return "\"t\" is only for touches";
+        if (!t->is_number() || !(t->get<double>() >= 0 && t->get<double>() <= 1)) return "\"t\" must be 0 to 1 seconds";
+        a.inFrame = static_cast<float>(t->get<double>());
+    }
     if (auto t = j.find("touch"); t != j.end()) {
         std::string phase = t->is_string() ? t->get<std::string>() : "";
         if (phase == "down" || phase == "move") {

@@ -14,6 +14,7 @@ struct ScriptAction {
     int frame = 0;
     Kind kind = Kind::TouchDown;
     engine::Vec2 position{};   // touches, in screen pixels from the top-left
+    float inFrame = -1;        // touches: seconds into the frame ("t"), negative when not given
     std::string target;        // clicks: the end of an object path
     int line = 0;              // where it came from, for messages
 };

@@ -244,6 +244,7 @@ void Engine::runFrame(float unscaledDelta) {
         accumulator_ = std::max(0.0, accumulator_ - FixedDeltaTime);
         fixedTime_ += FixedDeltaTime;
         ++fixedSteps_;
+        for (auto& s : systems_) s.system->beforePhysicsStep(*this);
         inFixedStep_ = true;
         runStarts();
         forActiveComponents(Component::IdleFixedUpdate, [](Component& c) { c.fixedUpdate(FixedDeltaTime); });

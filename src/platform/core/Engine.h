@@ -100,6 +100,10 @@ public:
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     float fixedDeltaTime() const { return FixedDeltaTime; }
     float fixedTime() const { return static_cast<float>(fixedTime_); }
+    // The same two clocks at full precision: game time at the end of this frame, and of the
+    // current (or last) physics step.
+    double preciseTime() const { return time_; }
+    double preciseFixedTime() const { return fixedTime_; }
     // Physics steps run so far.
     long long fixedStepCount() const { return fixedSteps_; }
     float realtimeSinceStartup() const { return static_cast<float>(realTime_); }

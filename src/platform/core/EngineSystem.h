@@ -12,6 +12,9 @@ public:
     virtual ~EngineSystem() = default;
     // Start of a frame, before any hook: device events and scripted input arrive here.
     virtual void beginFrame(Engine&) {}
+    // At the start of each physics step, before its fixedUpdates: input stamped with a time
+    // within the frame takes effect at the step it falls in.
+    virtual void beforePhysicsStep(Engine&) {}
     // After every component's fixedUpdate of one physics step.
     virtual void physicsStep(Engine&, float /*dt*/) {}
     // With the per-frame routines, after update (asset completions, tweens).

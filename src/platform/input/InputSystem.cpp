@@ -40,8 +40,16 @@ InputSystem::~InputSystem() {
 }
 
 void InputSystem::beginFrame(Engine&) {
+    if (deviceSeen_) notePoll();
     // Copied: a handler may queue more touches (they land next frame).
     auto events = touch_.frameEvents();
+    for (const auto& e : events) dispatch(e);
+}
+
+void InputSystem::beforePhysicsStep(Engine& engine) {
+    if (touch_.waiting() == 0) return;
+    // Copied for the same reason as above.
+    const std::vector<Touchscreen::Event> events = touch_.deliverDue(engine.preciseFixedTime());
     for (const auto& e : events) dispatch(e);
 }
 

@@ -47,6 +47,8 @@ public:
     std::size_t attachedCount() const { return actions_.size(); }
 
     void beginFrame(Engine& engine) override;
+    // Timed touches reach the actions at the physics step they fall in.
+    void beforePhysicsStep(Engine& engine) override;
 
 private:
     void dispatch(const Touchscreen::Event& event);
@@ -58,6 +60,12 @@ private:
     bool mouseHeld_ = false;
     bool fingerHeld_ = false;
     std::int64_t primaryFinger_ = 0;
+    // Device time of the latest frame's start, once device events have been seen: their
+    // timestamps count from it.
+    void notePoll();
+    float sinceLastPoll(std::uint32_t timestamp) const;
+    bool deviceSeen_ = false, pollKnown_ = false;
+    std::uint32_t lastPoll_ = 0;
 };
 
 } // namespace engine

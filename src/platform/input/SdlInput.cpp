@@ -25,7 +25,21 @@ Vec2 InputSystem::toScreen(float x, float y, bool normalised, std::uint32_t wind
     return {x, y};
 }
 
+void InputSystem::notePoll() {
+    lastPoll_ = SDL_GetTicks();
+    pollKnown_ = true;
+}
+
+float InputSystem::sinceLastPoll(std::uint32_t timestamp) const {
+    if (!pollKnown_) return -1;
+    // Unsigned difference: right across the tick counter's wrap too.
+    const std::uint32_t ms = timestamp - lastPoll_;
+    return ms > 60'000u ? 0.0f : static_cast<float>(ms) / 1000.0f;
+}
+
 bool InputSystem::feedSdlEvent(const SDL_Event& ev) {
+    deviceSeen_ = true;
+    const float at = sinceLastPoll(ev.common.timestamp);
     auto mapWindow = [&](Vec2 p) -> std::optional<Vec2> { return windowToScreen_ ? windowToScreen_(p) : p; };
     switch (ev.type) {
     case SDL_MOUSEBUTTONDOWN: {
@@ -34,20 +48,20 @@ bool InputSystem::feedSdlEvent(const SDL_Event& ev) {
         auto p = mapWindow({static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)});
         if (!p) return false;
         mouseHeld_ = true;
-        touch_.press(*p);
+        touch_.press(*p, at);
         return true;
     }
     case SDL_MOUSEMOTION: {
         if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouseHeld_) return false;
         auto p = mapWindow({static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)});
         if (!p) return false;
-        touch_.move(*p);
+        touch_.move(*p, at);
         return true;
     }
     case SDL_MOUSEBUTTONUP:
         if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !mouseHeld_) return false;
         mouseHeld_ = false;
-        touch_.release();
+        touch_.release(at);
         return true;
     case SDL_FINGERDOWN: {
         if (fingerHeld_ || mouseHeld_) return false;
@@ -58,7 +72,7 @@ bool InputSystem::feedSdlEvent(const SDL_Event& ev) {
         if (!p) return false;
         fingerHeld_ = true;
         primaryFinger_ = static_cast<std::int64_t>(ev.tfinger.fingerId);
-        touch_.press(*p);
+        touch_.press(*p, at);
         return true;
     }
     case SDL_FINGERMOTION: {
@@ -67,13 +81,13 @@ bool InputSystem::feedSdlEvent(const SDL_Event& ev) {
         std::optional<Vec2> p = raw;
         if (windowToScreen_ && SDL_GetWindowFromID(ev.tfinger.windowID)) p = mapWindow(raw);
         if (!p) return false;
-        touch_.move(*p);
+        touch_.move(*p, at);
         return true;
     }
     case SDL_FINGERUP:
         if (!fingerHeld_ || static_cast<std::int64_t>(ev.tfinger.fingerId) != primaryFinger_) return false;
         fingerHeld_ = false;
-        touch_.release();
+        touch_.release(at);
         return true;
     default: return false;
     }

@@ -17,11 +17,18 @@ public:
     struct Event {
         Phase phase;
         Vec2 position;
+        // Seconds into the frame at which it happened (a device timestamp, or a script's time
+        // within its frame); negative when unknown: then it counts from the frame's start.
+        float inFrame = -1;
+        // Game time it takes effect at, once the frame has taken it (timed events only).
+        double at = -1;
     };
 
-    void press(Vec2 position);
-    void move(Vec2 position);
-    void release();
+    // `inFrame` as in Event: a timed touch lands at the physics step its time falls in
+    // (before that step's fixedUpdate), not at the start of the frame.
+    void press(Vec2 position, float inFrame = -1);
+    void move(Vec2 position, float inFrame = -1);
+    void release(float inFrame = -1);
 
     bool isPressed() const { return pressed_; }
     Vec2 primaryPosition() const { return position_; }
@@ -37,6 +44,11 @@ public:
     void removeListener(Listener* l);
 
     void beginFrame(Engine&) override;
+    // Delivers the timed events due by game time `stepTime` (in order) and returns the ones
+    // the screen took (a press while pressed is not taken). The list is reused by the next call.
+    const std::vector<Event>& deliverDue(double stepTime);
+    // Timed events still waiting for their physics step.
+    std::size_t waiting() const { return timed_.size(); }
     // Input gathered before the frame (device polling, the script) lands in the frame's
     // beginFrame, in arrival order.
     void queue(Event e) {
@@ -53,6 +65,8 @@ private:
     Vec2 position_{};
     std::vector<Event> frameEvents_;
     std::vector<Event> pending_;
+    std::vector<Event> timed_; // in order of arrival, which is also the order of `at`
+    std::vector<Event> due_;
     std::vector<Listener*> listeners_;
     std::function<void(const Event&)> tap_;
 };

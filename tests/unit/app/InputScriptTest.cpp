@@ -33,6 +33,19 @@ TEST(InputScript, ReadsEveryActionKindSortedByFrame) {
     EXPECT_EQ(at90[0]->kind, Kind::AppPause);
     EXPECT_EQ(at90[1]->kind, Kind::AppResume);
     EXPECT_TRUE(s->actionsAt(91).empty());
+    // No time given: the touch counts from the frame's start, as it always has.
+    EXPECT_LT(a[0].inFrame, 0);
+}
+
+TEST(InputScript, ATouchMayCarryItsTimeWithinTheFrame) {
+    std::string error;
+    auto s = InputScript::parse("in.jsonl",
+                                "{\"frame\": 30, \"t\": 0.0125, \"touch\": \"down\", \"x\": 800, \"y\": 1600}\n"
+                                "{\"frame\": 31, \"t\": 0, \"touch\": \"up\"}\n",
+                                error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_FLOAT_EQ(s->actions()[0].inFrame, 0.0125f);
+    EXPECT_EQ(s->actions()[1].inFrame, 0);
 }
 
 TEST(InputScript, ABadLineIsNamedByItsNumber) {
@@ -54,6 +67,9 @@ TEST(InputScript, ABadLineIsNamedByItsNumber) {
         {"{\"frame\": 1, \"touch\": \"down\", \"x\": 1e30, \"y\": 1}", "\"x\" out of range"},
         {"{\"frame\": 1, \"click\": \"\"}", "\"click\" must name"},
         {"{\"frame\": 1, \"app\": \"sleep\"}", "\"app\" must be"},
+        {"{\"frame\": 1, \"t\": -0.001, \"touch\": \"up\"}", "\"t\" must be 0 to 1 seconds"},
+        {"{\"frame\": 1, \"t\": \"0.01\", \"touch\": \"up\"}", "\"t\" must be 0 to 1 seconds"},
+        {"{\"frame\": 1, \"t\": 0.01, \"click\": \"a/b\"}", "\"t\" is only for touches"},
     };
     for (const auto& c : cases) {
         std::string error;
