@@ -244,7 +244,13 @@ int run(int argc, char** argv) {
         std::cerr << "hopspire: --log: cannot write " << options.logFile.string() << "\n";
         return 2;
     }
-    const std::filesystem::path assets = options.assetsDir.empty() ? findAssets(argv[0]) : options.assetsDir;
+    std::string assetsError;
+    const std::optional<std::filesystem::path> found = findAssets(options.assetsDir, argv[0], assetsError);
+    if (!found) {
+        std::cerr << assetsError << "\n";
+        return 2;
+    }
+    const std::filesystem::path& assets = *found;
     InputScript script;
     if (std::string error; !preflight(options, assets, script, error)) {
         engine::Log::error(error);

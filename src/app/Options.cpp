@@ -35,8 +35,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                    "Write the --state snapshot as it stands at the end of frame FRAME: FRAME:FILE (repeatable)");
     cli.add_option("--memory-log", o.memoryLog,
                    "Write the resident memory every 60 frames here, one JSON line each (frame, scene, residentKb)");
-    cli.add_option("--assets", o.assetsDir, "Folder of the game's assets (default: found beside the binary)")
-        ->check(CLI::ExistingDirectory);
+    cli.add_option("--assets", o.assetsDir,
+                   "Folder of the game's assets (default: HOPSPIRE_ASSETS, else found beside the binary)");
     cli.add_option("--level", o.level, "Play this tower map (catalog address, e.g. levels/demo)");
     try {
         cli.parse(argc, argv);
@@ -126,17 +126,43 @@ bool applyLevel(const Options& options, const std::filesystem::path& assets) {
     return true;
 }
 
-std::filesystem::path findAssets(const char* argv0) {
+std::optional<std::filesystem::path> findAssets(const std::filesystem::path& given, const char* argv0,
+                                                std::string& error) {
     namespace fs = std::filesystem;
-    if (const char* env = std::getenv("HOPSPIRE_ASSETS"); env && *env) return env;
     std::error_code ec;
+    std::vector<std::string> tried;
+    auto holdsAssets = [&](const fs::path& dir) {
+        tried.push_back(dir.string());
+        return fs::is_regular_file(dir / "catalog.json", ec);
+    };
+    auto notFound = [&](std::string_view what) {
+        error = std::string(what) + " (looked for catalog.json in ";
+        for (std::size_t i = 0; i < tried.size(); ++i) error += (i ? ", " : "") + tried[i];
+        error += "); point at the asset folder with --assets DIR or HOPSPIRE_ASSETS=DIR";
+        return std::nullopt;
+    };
+    // A folder the player named is the only place to look.
+    if (!given.empty()) {
+        if (holdsAssets(given)) return given;
+        return notFound("hopspire: --assets: no game assets there");
+    }
+    if (const char* env = std::getenv("HOPSPIRE_ASSETS"); env && *env) {
+        if (holdsAssets(env)) return fs::path(env);
+        return notFound("hopspire: HOPSPIRE_ASSETS: no game assets there");
+    }
     fs::path exe = fs::canonical("/proc/self/exe", ec);
     if (ec && argv0) exe = fs::absolute(argv0, ec);
-    for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-        if (fs::exists(dir / "assets" / "catalog.json")) return dir / "assets";
-        if (dir == dir.root_path()) break;
+    if (!exe.empty()) {
+        if (fs::path installed = exe.parent_path().parent_path() / "share" / "hopspire"; holdsAssets(installed))
+            return installed;
+        for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+            if (fs::is_regular_file(dir / "assets" / "catalog.json", ec)) return dir / "assets";
+            if (dir == dir.root_path()) break;
+        }
+        tried.push_back("assets/ in " + exe.parent_path().string() + " and each folder above");
     }
-    return fs::current_path(ec) / "assets";
+    if (fs::path here = fs::current_path(ec) / "assets"; holdsAssets(here)) return here;
+    return notFound("hopspire: the game's assets are not found");
 }
 
 } // namespace hopspire::app

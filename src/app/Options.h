@@ -52,8 +52,11 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out);
 // `assets`; false (message printed) when it is not.
 bool applyLevel(const Options& options, const std::filesystem::path& assets);
 
-// Where the assets are: HOPSPIRE_ASSETS, else the nearest assets/ folder above the binary
-// (the source tree for a build in build/<preset>), else ./assets.
-std::filesystem::path findAssets(const char* argv0);
+// Where the assets are (a folder with catalog.json): `given` (--assets) or HOPSPIRE_ASSETS
+// when set, else ../share/hopspire beside the binary (an installed game), the nearest assets/
+// folder above the binary (a build in the source tree) or ./assets. Nothing when none has
+// them, with `error` one line naming where it looked and how to point at another folder.
+std::optional<std::filesystem::path> findAssets(const std::filesystem::path& given, const char* argv0,
+                                                std::string& error);
 
 } // namespace hopspire::app
