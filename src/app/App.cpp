@@ -146,7 +146,12 @@ int finishRun(Run& run, int lastFrame) {
     engine::Engine& e = *run.session->engine;
     e.notifyApplicationQuit();
     if (run.autoplay) std::cout << run.autoplay->report() << "\n";
-    int exitCode = SceneMgr::hasFatalError() || !run.outputsWritten || run.session->render->failedScreenshots() > 0 ? 1 : 0;
+    // A headless climb is a check: one that stops short of the goal failed.
+    const bool climbFailed = run.autoplay && run.options.headless && !run.autoplay->finished();
+    int exitCode =
+        SceneMgr::hasFatalError() || !run.outputsWritten || run.session->render->failedScreenshots() > 0 || climbFailed
+            ? 1
+            : 0;
     run.recorder->finish(lastFrame);
     if (!run.options.recordFile.empty() && !run.recorder->write(run.options.recordFile)) exitCode = 1;
     if (!run.options.stateFile.empty() && !run.snapshot.write(run.options.stateFile, e, lastFrame)) exitCode = 1;

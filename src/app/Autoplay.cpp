@@ -155,7 +155,7 @@ void Autoplay::beforeFrame(int frame) {
     if (!inPlay) {
         stepsSinceLastLook();
         if (Game::sceneMgr && !Game::sceneMgr->isSwitching() &&
-            Game::sceneMgr->snapshot() == nlohmann::json(TScene::MainScene))
+            Game::sceneMgr->snapshot() == nlohmann::json(TScene::MainScene) && !click("signInBtn", frame))
             click("MainScene/loginBtn", frame);
         return;
     }

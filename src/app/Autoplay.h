@@ -18,10 +18,10 @@ class PlayerController;
 
 namespace hopspire::app {
 
-// Climbs the tower the way a player would: clicks the login button through the raycaster,
-// closes the guide and any ad offer by their close buttons, then charge-jumps by pressing
-// and releasing the touch screen on the side's half for the route's number of physics
-// steps. After every landing it looks up where the frog really is, so a landing off the
+// Climbs the tower the way a player would: clicks the login button through the raycaster
+// (and the store's sign-in button when its overlay asks), closes the guide and any ad offer
+// by their close buttons, then charge-jumps by pressing and releasing the touch screen on
+// the side's half for the route's number of physics steps. After every landing it looks up where the frog really is, so a landing off the
 // route is followed from there. It never uses a return token.
 class Autoplay {
 public:
