@@ -264,7 +264,7 @@ int run(int argc, char** argv) {
     }
     if (!options.headless && !engine::Host::displayAvailable()) {
         std::cerr << "hopspire: no display found; to run without a window: hopspire --headless --frames 600 "
-                     "--state state.json\n";
+                     "--data-dir headless-data --state state.json\n";
         return 2;
     }
     if (!applyLevel(options, assets)) return 2;
