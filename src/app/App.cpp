@@ -30,6 +30,7 @@
 #include "data/InputRecording.h"
 #include "scenes/BaseScene.h"
 #include "scenes/SceneMgr.h"
+#include "ui/BaseLayer.h"
 #include "ui/UIMgr.h"
 #include "ui/FPSDisplay.h"
 
@@ -88,12 +89,36 @@ void openSettingsFromKeyboard() {
     Game::uiMgr->openLayer(TLayer::SetLayer, 1);
 }
 
+// The top open layer's active close button, pressed and let go at its centre on the screen.
+bool pressTopCloseButton(engine::Touchscreen& touch) {
+    BaseLayer* top = Game::uiMgr ? Game::uiMgr->getTopLayer() : nullptr;
+    if (!top) return false;
+    std::function<engine::SceneObject*(engine::SceneObject&)> closeButton = [&](engine::SceneObject& o) {
+        for (const auto& child : o.children()) {
+            if (!child->activeInHierarchy()) continue;
+            if (child->name == "closeBtn") return child.get();
+            if (engine::SceneObject* found = closeButton(*child)) return found;
+        }
+        return static_cast<engine::SceneObject*>(nullptr);
+    };
+    engine::SceneObject* button = closeButton(top->object());
+    std::optional<engine::Vec2> at = button ? engine::ui::screenCenterOf(*button) : std::nullopt;
+    if (!at) return false;
+    engine::Log::info("back key: the close button of " + top->object().name);
+    touch.press(*at);
+    touch.release();
+    return true;
+}
+
 void pumpEvents(Session& s, DesktopControls& keys, SessionRecorder& recorder) {
     engine::Engine& e = *s.engine;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (s.window->handleEvent(ev)) {
             auto vp = s.window->viewport();
+            if (vp.w != e.screenWidth() || vp.h != e.screenHeight())
+                engine::Log::info(fmt::format("window: the game screen is {}x{}{}", vp.w, vp.h,
+                                              s.window->fullscreen() ? " (full screen)" : ""));
             e.setScreenSize(vp.w, vp.h);
             continue;
         }
@@ -174,11 +199,15 @@ int runWindowed(std::shared_ptr<Run> run) {
         int hitches = 0;
     };
     constexpr double HitchSeconds = 0.05;
-    // Escape is the settings button's click, and is recorded as one.
-    auto frames = std::make_shared<Frames>(Frames{DesktopControls(*s.touch, [&recorder] {
+    // Escape is the back key: it presses the close button of the top layer, where a finger
+    // would (its touches are recorded as any other). With none open it is the settings
+    // button's click during play, and is recorded as one.
+    auto frames = std::make_shared<Frames>(Frames{DesktopControls(*s.touch, [&recorder, touch = s.touch] {
+        if (pressTopCloseButton(*touch)) return;
         if (!Game::sceneMgr || !Game::sceneMgr->nowScene ||
             Game::sceneMgr->nowScene->getSceneTag() != TScene::GameScene)
             return;
+        engine::Log::info("back key: the settings");
         recorder.clickStarts("MainSceneLayer/setBtn");
         openSettingsFromKeyboard();
         recorder.clickEnds();

@@ -12,11 +12,12 @@ namespace hopspire::app {
 // Keyboard and gamepad play on the desktop. Holding Left/Right (or A/D), or the d-pad
 // left/right together with the south button, charges toward that side; letting go jumps.
 // Both go through the touch screen as a virtual finger on that half of the screen, so the
-// game sees exactly what a real touch would give it. Escape asks for the settings layer.
+// game sees exactly what a real touch would give it. Escape (and a pad's start button) is
+// the back key.
 class DesktopControls {
 public:
-    // `openSettings` is what Escape does (the app opens the settings layer as the HUD's
-    // settings button does); empty means Escape is left alone.
+    // `openSettings` is what Escape does (the app closes the top layer by its close button,
+    // or opens the settings as the HUD's settings button does); empty means Escape is left alone.
     DesktopControls(engine::Touchscreen& touch, std::function<void()> openSettings = {});
 
     // Call once per SDL event with the current screen size in pixels. True when the event

@@ -45,7 +45,7 @@ std::unique_ptr<Session> createSession(const Options& options, const std::filesy
         renderer = engine::SdlRenderer::createHeadless(config.screenWidth, config.screenHeight);
     } else {
         std::filesystem::path icon = assets / "sprites/icon.svg";
-        session->window = engine::Window::open("hopspire", 900, std::filesystem::exists(icon) ? icon.string() : "");
+        session->window = engine::Window::open("hopspire", 0, std::filesystem::exists(icon) ? icon.string() : "");
         if (!session->window) return nullptr;
         renderer = engine::SdlRenderer::createForWindow(session->window->sdl());
         auto vp = session->window->viewport();

@@ -2,8 +2,12 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Canvas.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace hopspire {
 
@@ -27,6 +31,16 @@ std::string FPSDisplay::label(float frameSeconds) {
     return fmt::format("FPS: {:.1f}", rate);
 }
 
-void FPSDisplay::onGUI() { engine::ui::GUI::Label(LabelRect, label(engine().unscaledDeltaTime()), style); }
+void FPSDisplay::onGUI() {
+    // Laid out for the 1080 x 2400 design screen and scaled with the game's canvas, so in a
+    // small window it stays as small beside the HUD as on the phone.
+    const float scale = engine::ui::Canvas::scaleFactorFor({1080, 2400}, static_cast<float>(engine().screenWidth()),
+                                                           static_cast<float>(engine().screenHeight()));
+    engine::ui::GUIStyle scaled = style;
+    scaled.fontSize = std::max(1, static_cast<int>(std::lround(style.fontSize * scale)));
+    scaled.contentOffset = style.contentOffset * scale;
+    const engine::RectF rect{LabelRect.x * scale, LabelRect.y * scale, LabelRect.w * scale, LabelRect.h * scale};
+    engine::ui::GUI::Label(rect, label(engine().unscaledDeltaTime()), scaled);
+}
 
 } // namespace hopspire

@@ -70,7 +70,7 @@ printf '%s\n' '{"frame": 200, "click": "MainScene/loginBtn"}' '{"frame": 250, "c
 run menus --frames 480 --data-dir menus --input menus.jsonl --screenshot 150:title.png --screenshot 240:guide.png \
   --screenshot 370:set.png --screenshot 470:ensure.png
 shot title.png "has 160 890 200 50 $GREEN 0.3" "has 120 170 300 60 #e05040 50 0.4" "busy 0 0 540 1200 30"
-shot guide.png "has 140 60 80 40 $WHITE 0.08" "busy 100 440 340 110 8" "busy 40 560 460 300 20" \
+shot guide.png "has 70 64 80 34 $WHITE 0.08" "busy 100 440 340 110 8" "busy 40 560 460 300 20" \
   "lit 0 900 540 300 80" "lacks 80 320 380 500 $CREAM 0.2"
 shot set.png "has 120 330 300 40 $CREAM 0.8" "has 220 795 100 30 $ORANGE 0.3" "has 330 615 80 30 $GREEN 0.1" \
   "dim 0 900 540 300 60"

@@ -9,6 +9,23 @@
 
 namespace engine {
 
+namespace {
+// Whether a window manager answers full-screen requests for this window (always so outside X11).
+bool windowManagerPresent(SDL_Window* window);
+} // namespace
+
+Window::Size Window::firstSize(int usableW, int usableH) {
+    if (usableW <= 0 || usableH <= 0) return {DesignWidth * 900 / DesignHeight, 900};
+    Size s;
+    s.h = std::max(200, usableH * 9 / 10);
+    s.w = std::max(90, s.h * DesignWidth / DesignHeight);
+    if (const int widest = usableW * 9 / 10; s.w > widest && widest >= 90) {
+        s.w = widest;
+        s.h = std::max(200, s.w * DesignHeight / DesignWidth);
+    }
+    return s;
+}
+
 Viewport Window::letterbox(int drawableW, int drawableH, int designW, int designH) {
     if (drawableW <= 0 || drawableH <= 0 || designW <= 0 || designH <= 0) return {};
     // integer cross-multiplication so the exact design size maps to itself
@@ -42,9 +59,17 @@ std::unique_ptr<Window> Window::open(const std::string& title, int height, const
         return nullptr;
     }
     SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) height = std::min(height, usable.h - 60);
-    height = std::max(height, 200);
-    int width = std::max(90, height * DesignWidth / DesignHeight);
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    int width = 0;
+    if (height <= 0) {
+        const Size first = firstSize(usable.w, usable.h);
+        width = first.w;
+        height = first.h;
+    } else {
+        if (usable.h > 0) height = std::min(height, usable.h - 60);
+        height = std::max(height, 200);
+        width = std::max(90, height * DesignWidth / DesignHeight);
+    }
     SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
@@ -79,7 +104,33 @@ bool Window::handleEvent(const SDL_Event& event) {
 
 void Window::toggleFullscreen() {
     fullscreen_ = !fullscreen_;
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (fullscreen_) {
+        coversDisplay_ = !windowManagerPresent(window_);
+        if (!coversDisplay_) {
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        // Nobody would answer the request (SDL would only think the window is full screen
+        // and draw for a size it does not have): the window covers the display itself.
+        SDL_GetWindowPosition(window_, &restoreX_, &restoreY_);
+        SDL_GetWindowSize(window_, &restoreW_, &restoreH_);
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) {
+            Log::error(std::string("window: no display size for full screen: ") + SDL_GetError());
+            fullscreen_ = coversDisplay_ = false;
+            return;
+        }
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    } else if (!coversDisplay_) {
+        SDL_SetWindowFullscreen(window_, 0);
+    } else {
+        coversDisplay_ = false;
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, restoreW_, restoreH_);
+        SDL_SetWindowPosition(window_, restoreX_, restoreY_);
+    }
 }
 
 Vec2 Window::windowSize() const {
@@ -103,4 +154,39 @@ std::optional<Vec2> Window::toScreen(Vec2 windowPixel) const {
     return mapToScreen(windowPixel, windowSize(), drawableSize(), viewport());
 }
 
+} // namespace engine
+
+// Xlib last: its macros (None, Bool, Status, True, False) stay out of the code above.
+#include <SDL2/SDL_syswm.h>
+#ifdef HOPSPIRE_HAVE_XLIB
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+namespace engine {
+namespace {
+bool windowManagerPresent(SDL_Window* window) {
+#ifdef HOPSPIRE_HAVE_XLIB
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    ::Display* display = info.info.x11.display;
+    // A window manager that follows the desktop conventions names its own window here.
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data);
+    const bool present = status == Success && data && count == 1;
+    if (data) XFree(data);
+    return present;
+#else
+    (void)window;
+    return true;
+#endif
+}
+} // namespace
 } // namespace engine

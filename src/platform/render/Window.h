@@ -18,15 +18,16 @@ struct Viewport {
 };
 
 // The desktop window: keeps the portrait design aspect by letterboxing, resizable, F11
-// toggles fullscreen, high-DPI aware.
+// toggles full screen (also without a window manager, where the window itself covers the
+// display), high-DPI aware.
 class Window {
 public:
     static constexpr int DesignWidth = 1080;
     static constexpr int DesignHeight = 2400;
 
-    // Opens a window of about `height` window units tall (shrunk to fit the desktop);
-    // null with an error line when there is no display.
-    static std::unique_ptr<Window> open(const std::string& title = "hopspire", int height = 900,
+    // Opens a window `height` window units tall (shrunk to fit the desktop), or with 0 one
+    // that fits the display (firstSize); null with an error line when there is no display.
+    static std::unique_ptr<Window> open(const std::string& title = "hopspire", int height = 0,
                                         const std::string& iconFile = {});
     ~Window();
     Window(const Window&) = delete;
@@ -45,6 +46,14 @@ public:
     // game-screen pixel; empty over the bars or outside the window.
     std::optional<Vec2> toScreen(Vec2 windowPixel) const;
 
+    // The first window on a display of this usable size: 90 % of its height in the portrait
+    // design aspect, narrowed to 90 % of its width on a display too narrow for that.
+    struct Size {
+        int w = 0, h = 0;
+        bool operator==(const Size&) const = default;
+    };
+    static Size firstSize(int usableW, int usableH);
+
     // The math behind the two above, without a window.
     static Viewport letterbox(int drawableW, int drawableH, int designW = DesignWidth,
                               int designH = DesignHeight);
@@ -58,6 +67,9 @@ private:
 
     SDL_Window* window_ = nullptr;
     bool fullscreen_ = false;
+    // Full screen done by the window itself (no window manager to ask), and where it was before.
+    bool coversDisplay_ = false;
+    int restoreX_ = 0, restoreY_ = 0, restoreW_ = 0, restoreH_ = 0;
 };
 
 } // namespace engine

@@ -21,6 +21,23 @@ TEST(WindowLetterbox, KeepsTheDesignAspectAndCentres) {
         EXPECT_EQ(Window::letterbox(c.w, c.h), c.expected) << c.w << "x" << c.h;
 }
 
+TEST(WindowFirstSize, NinetyPercentOfTheDisplayHeightInThePortraitAspect) {
+    struct Case {
+        int usableW, usableH;
+        Window::Size expected;
+    };
+    const Case cases[] = {
+        {1920, 1080, {437, 972}},   // a common desktop: 90 % of the height
+        {3840, 2160, {874, 1944}},  // a large one grows with it instead of staying at 900
+        {1280, 1024, {414, 921}},
+        {300, 1600, {270, 600}},    // a display too narrow: 90 % of the width, aspect kept
+        {0, 0, {405, 900}},         // no display size known
+        {100, 150, {90, 200}},      // never below the window's smallest size
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Window::firstSize(c.usableW, c.usableH), c.expected) << c.usableW << "x" << c.usableH;
+}
+
 TEST(WindowMapping, WindowPointsBecomeScreenPixelsInsideTheViewportOnly) {
     // a high-DPI window: 500x1000 window units, 1000x2000 drawable pixels, bars of 50 px
     const Vec2 window{500, 1000}, drawable{1000, 2000};
