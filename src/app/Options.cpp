@@ -131,9 +131,10 @@ std::optional<std::filesystem::path> findAssets(const std::filesystem::path& giv
     namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<std::string> tried;
+    // Any catalog.json will do here (even a pipe): what is wrong with it is the loader's to say.
     auto holdsAssets = [&](const fs::path& dir) {
         tried.push_back(dir.string());
-        return fs::is_regular_file(dir / "catalog.json", ec);
+        return fs::exists(dir / "catalog.json", ec);
     };
     auto notFound = [&](std::string_view what) {
         error = std::string(what) + " (looked for catalog.json in ";
@@ -156,7 +157,7 @@ std::optional<std::filesystem::path> findAssets(const std::filesystem::path& giv
         if (fs::path installed = exe.parent_path().parent_path() / "share" / "hopspire"; holdsAssets(installed))
             return installed;
         for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-            if (fs::is_regular_file(dir / "assets" / "catalog.json", ec)) return dir / "assets";
+            if (fs::exists(dir / "assets" / "catalog.json", ec)) return dir / "assets";
             if (dir == dir.root_path()) break;
         }
         tried.push_back("assets/ in " + exe.parent_path().string() + " and each folder above");
