@@ -90,25 +90,8 @@ void Game::shutdown() {
     delete evnetMgr;
     delete resMgr;
     delete sdkMgr;
-    root = nullptr;
-    dataMgr = nullptr;
-    gameMgr = nullptr;
-    evnetMgr = nullptr;
-    sceneMgr = nullptr;
-    unitMgr = nullptr;
-    audioMgr = nullptr;
-    resMgr = nullptr;
-    platMgr = nullptr;
-    sdkMgr = nullptr;
-    uiMgr = nullptr;
-    timer = nullptr;
-    // The rest of what a run leaves in static state.
-    DynamicGameData::frog = nullptr;
-    DynamicGameData::StopPlayerInput = false;
-    DynamicGameData::InLiftArea = false;
-    Root::dataDir.clear();
-    Root::channelOverride.reset();
-    SceneMgr::clearFatalError();
+    // Every field of the run at its first value; the old values go with the temporary.
+    GameState().swapWithCurrent();
 }
 
 } // namespace hopspire

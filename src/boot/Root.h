@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include "core/RootRefs.h"
 #include "platform/core/Fields.h"
 #include "services/SDKMgr.h"
@@ -18,8 +19,9 @@ public:
 
     // Set by the app before the root template is built: the save database's folder (empty
     // means the user's data folder) and a publishing channel that replaces the template's.
-    static inline std::filesystem::path dataDir;
-    static inline std::optional<PublishChannel> channelOverride;
+    static inline std::filesystem::path& dataDir = GameState::field(std::filesystem::path());
+    static inline std::optional<PublishChannel>& channelOverride =
+        GameState::field(std::optional<PublishChannel>());
 
     void awake() override;
     void start() override;

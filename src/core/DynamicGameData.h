@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 
@@ -7,11 +8,11 @@ namespace hopspire {
 // Run-time flags shared across the game; never saved.
 struct DynamicGameData {
     // The frog unit's object, set when the play scene is entered.
-    static inline engine::Ref<engine::SceneObject> frog;
+    static inline engine::Ref<engine::SceneObject>& frog = GameState::field(engine::Ref<engine::SceneObject>{});
     // While true the charge-jump controller ignores input (lift ride, rewarded video).
-    static inline bool StopPlayerInput = false;
+    static inline bool& StopPlayerInput = GameState::field(false);
     // While true no long-fall tip is raised.
-    static inline bool InLiftArea = false;
+    static inline bool& InLiftArea = GameState::field(false);
 };
 
 } // namespace hopspire

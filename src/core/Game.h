@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 
 namespace hopspire {
 
@@ -16,29 +17,29 @@ class SDKMgr;
 class UIMgr;
 class TimerComponent;
 
-// The registry every part of the game reaches the managers through. Filled once at
-// start-up and never cleared.
+// The registry every part of the game reaches the managers through. Filled at start-up; its
+// fields belong to the GameState, so a test or a level check runs with one of its own.
 struct Game {
-    static inline RootRefs* root = nullptr;
-    static inline DataMgr* dataMgr = nullptr;
-    static inline GameMgr* gameMgr = nullptr;
-    static inline EventMgr* evnetMgr = nullptr;
-    static inline SceneMgr* sceneMgr = nullptr;
-    static inline UnitMgr* unitMgr = nullptr;
-    static inline AudioMgr* audioMgr = nullptr;
-    static inline ResMgr* resMgr = nullptr;
-    static inline PlatMgr* platMgr = nullptr;
-    static inline SDKMgr* sdkMgr = nullptr;
-    static inline UIMgr* uiMgr = nullptr;
-    static inline TimerComponent* timer = nullptr;
+    static inline RootRefs*& root = GameState::field<RootRefs*>(nullptr);
+    static inline DataMgr*& dataMgr = GameState::field<DataMgr*>(nullptr);
+    static inline GameMgr*& gameMgr = GameState::field<GameMgr*>(nullptr);
+    static inline EventMgr*& evnetMgr = GameState::field<EventMgr*>(nullptr);
+    static inline SceneMgr*& sceneMgr = GameState::field<SceneMgr*>(nullptr);
+    static inline UnitMgr*& unitMgr = GameState::field<UnitMgr*>(nullptr);
+    static inline AudioMgr*& audioMgr = GameState::field<AudioMgr*>(nullptr);
+    static inline ResMgr*& resMgr = GameState::field<ResMgr*>(nullptr);
+    static inline PlatMgr*& platMgr = GameState::field<PlatMgr*>(nullptr);
+    static inline SDKMgr*& sdkMgr = GameState::field<SDKMgr*>(nullptr);
+    static inline UIMgr*& uiMgr = GameState::field<UIMgr*>(nullptr);
+    static inline TimerComponent*& timer = GameState::field<TimerComponent*>(nullptr);
 
     // Creates and starts every manager in the fixed start-up order, then asks for the logo
     // scene. Runs once, when the root starts.
     static void init(Root* root);
-    // Deletes the managers in reverse order of creation, empties every field and resets the
-    // run's shared flags and start-up settings, so a test or a benchmark can boot the game
-    // again in the same process. The game itself never calls
-    // it: nothing is torn down on quit.
+    // Deletes the managers in reverse order of creation, then puts every field of the
+    // GameState back to its first value (the managers, the run's flags and hooks, the
+    // start-up settings), so a test or a benchmark can boot the game again in the same
+    // process. The game itself never calls it: nothing is torn down on quit.
     static void shutdown();
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include <string>
 #include <utility>
 
@@ -9,8 +10,8 @@ namespace hopspire {
 // a broken file cannot leave the ads running on slots of its own.
 struct ServiceSettings {
     // Rewarded-video slots of the ad network (nine digits each); empty until the file is read.
-    static inline std::string adSlotAndroidLift;
-    static inline std::string adSlotAndroidQuickBack;
+    static inline std::string& adSlotAndroidLift = GameState::field(std::string());
+    static inline std::string& adSlotAndroidQuickBack = GameState::field(std::string());
 
     static void setAdSlots(std::string lift, std::string quickBack) {
         adSlotAndroidLift = std::move(lift);

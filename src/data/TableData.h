@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include "data/TDialog.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@ namespace hopspire {
 // The game's static data tables, built once at start-up.
 struct TableData {
     // Empty until init() runs.
-    static inline std::vector<TDialog> TDialogArr;
+    static inline std::vector<TDialog>& TDialogArr = GameState::field(std::vector<TDialog>());
 
     // Rebuilds the tables; a second call gives a fresh table of equal content.
     static void init();

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include "platform/core/Ref.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ struct ZoneCameras {
     };
     // When set, these cameras are switched instead of the root's (tools and tests that run
     // the gameplay without a root).
-    static inline const Rig* rigOverride = nullptr;
+    static inline const Rig*& rigOverride = GameState::field<const Rig*>(nullptr);
 
     // Side camera on, main and near cameras off, the side camera follows and looks at `frog`.
     static void showSide(Side side, engine::SceneObject& frog);

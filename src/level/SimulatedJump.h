@@ -1,5 +1,5 @@
 #pragma once
-#include "level/GameStateGuard.h"
+#include "core/GameState.h"
 #include "level/JumpSimulator.h"
 
 #include "platform/core/Vec.h"
@@ -25,7 +25,8 @@ struct JumpScope;
 
 // One simulation on the simulated tower; the frog goes again at the end.
 struct SimulatedJump {
-    GameStateGuard guard;
+    // The game's registry and flags of this jump, apart from any game set up in the process.
+    GameStateScope gameState;
     engine::Engine* eng = nullptr;
     engine::Touchscreen* touch = nullptr;
     engine::SceneObject* tower = nullptr;

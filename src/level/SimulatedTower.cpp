@@ -1,8 +1,7 @@
 #include "level/SimulatedTower.h"
 
-#include "level/GameStateGuard.h"
-
 #include "boot/GameComponents.h"
+#include "core/GameState.h"
 #include "gameplay/CenterTrigger.h"
 #include "gameplay/DestructiblePlatform.h"
 #include "gameplay/LeftTrigger.h"
@@ -143,7 +142,9 @@ bool hasComponent(engine::SceneObject& o) {
 
 SimulatedTower::SimulatedTower(const engine::AssetCatalog& catalog, const engine::TemplateAsset& towerTemplate,
                                const std::vector<MapNode>& maps) {
-    GameStateGuard guard;
+    // A simulated tower neither sees nor changes the registry and flags of a game that may
+    // be set up in this process.
+    GameStateScope gameState;
     eng = std::make_unique<engine::Engine>();
     touch = &eng->addSystem<engine::Touchscreen>();
     eng->addSystem<engine::InputSystem>(*touch);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include "platform/core/Ref.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -73,8 +74,8 @@ private:
     std::uint64_t _switchId = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
-    static inline bool s_fatal = false;
-    static inline std::string s_fatalMessage;
+    static inline bool& s_fatal = GameState::field(false);
+    static inline std::string& s_fatalMessage = GameState::field(std::string());
 };
 
 } // namespace hopspire

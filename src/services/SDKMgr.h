@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include "core/PublishChannel.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ public:
 
     // The services' settings file; empty means settings/services.json under the catalog's
     // asset root.
-    static inline std::filesystem::path settingsFile;
+    static inline std::filesystem::path& settingsFile = GameState::field(std::filesystem::path());
 
     SDKMgr();
     ~SDKMgr();

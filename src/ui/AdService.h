@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include <functional>
 #include <memory>
 
@@ -14,8 +15,9 @@ struct AdService {
     static void loadRewardAd(const std::shared_ptr<AdsData>& offer);
     static void preloadRewardedVideo();
 
-    static inline std::function<void(const std::shared_ptr<AdsData>&)> loadRewardAdHook;
-    static inline std::function<void()> preloadHook;
+    static inline std::function<void(const std::shared_ptr<AdsData>&)>& loadRewardAdHook =
+        GameState::field(std::function<void(const std::shared_ptr<AdsData>&)>());
+    static inline std::function<void()>& preloadHook = GameState::field(std::function<void()>());
 };
 
 } // namespace hopspire

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include "platform/core/Component.h"
 #include "platform/ui/GUI.h"
 
@@ -17,7 +18,7 @@ public:
     engine::ui::GUIStyle style;
 
     // Set by the app (for instance from the command line) to ask for the overlay.
-    static inline bool requested = false;
+    static inline bool& requested = GameState::field(false);
     // Puts the overlay on `root` when it was asked for or the build is a development one;
     // the overlay or null. Adding it twice gives back the one already there.
     static FPSDisplay* attachIfWanted(engine::SceneObject& root);

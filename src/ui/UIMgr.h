@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Vec.h"
 
@@ -64,7 +65,8 @@ public:
 
     // Drops a charge in progress on the frog object. The charge-jump controller fills this
     // in (it owns IsHold); until then opening a layer leaves the frog alone.
-    static inline std::function<void(engine::SceneObject& frog)> dropFrogCharge;
+    static inline std::function<void(engine::SceneObject& frog)>& dropFrogCharge =
+        GameState::field(std::function<void(engine::SceneObject&)>());
 
     engine::Ref<Dialog> dialog;
     std::map<std::string, engine::Ref<BaseLayer>> layerDic;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include "gameplay/tower/TowerMapReader.h"
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
@@ -15,7 +16,7 @@ public:
     std::string map;
 
     // When set, every TowerMap builds this map instead of its own (--level, tests).
-    static inline std::string mapOverride;
+    static inline std::string& mapOverride = GameState::field(std::string());
 
     // The map built last, while its object lives; floors == 0 when there is none. Inline so
     // that rooms below this one (the companion) can ask without linking it.
@@ -27,8 +28,8 @@ public:
     static void describe(engine::Fields<TowerMap>& f) { f("map", &TowerMap::map); }
 
 private:
-    static inline TowerMapInfo loaded_{};
-    static inline const TowerMap* loadedBy_ = nullptr;
+    static inline TowerMapInfo& loaded_ = GameState::field(TowerMapInfo{});
+    static inline const TowerMap*& loadedBy_ = GameState::field<const TowerMap*>(nullptr);
 };
 
 } // namespace hopspire::tower

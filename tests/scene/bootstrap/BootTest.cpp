@@ -2,6 +2,13 @@
 
 #include "boot/AndroidPlat.h"
 #include "audio/AudioMgr.h"
+#include "core/DynamicGameData.h"
+#include "core/ServiceSettings.h"
+#include "data/TableData.h"
+#include "gameplay/ZoneCameras.h"
+#include "gameplay/tower/TowerMap.h"
+#include "ui/AdService.h"
+#include "ui/FPSDisplay.h"
 #include "core/EventMgr.h"
 #include "boot/GameMgr.h"
 #include "boot/PlatMgr.h"
@@ -199,6 +206,45 @@ TEST(Boot, ASecondRootLeavesTheRegistryAlone) {
     EXPECT_EQ(Game::root, first);
     EXPECT_NE(Game::root, &other);
     EXPECT_EQ(Game::sceneMgr, scenes);
+}
+
+// Shutdown puts back every field of the run, also those the start-up and the app set besides
+// the managers, so that a second boot in the process starts as the first did.
+TEST(Boot, ShutdownLeavesNothingOfTheRunBehind) {
+    PlayWorld w;
+    ASSERT_NE(w.play(), nullptr);
+    static const ZoneCameras::Rig rig{};
+    ZoneCameras::rigOverride = &rig;
+    AdService::preloadHook = [] {};
+    AdService::loadRewardAdHook = [](const std::shared_ptr<AdsData>&) {};
+    SDKMgr::settingsFile = "elsewhere.json";
+    ServiceSettings::setAdSlots("1", "2");
+    FPSDisplay::requested = true;
+    DynamicGameData::StopPlayerInput = true;
+    DynamicGameData::InLiftArea = true;
+    ASSERT_TRUE(Game::root && Game::uiMgr && DynamicGameData::frog && UIMgr::dropFrogCharge);
+    ASSERT_FALSE(TableData::TDialogArr.empty());
+    ASSERT_FALSE(tower::TowerMap::mapOverride.empty());
+
+    Game::shutdown();
+    EXPECT_FALSE(Game::root || Game::dataMgr || Game::gameMgr || Game::evnetMgr || Game::sceneMgr ||
+                 Game::unitMgr || Game::audioMgr || Game::resMgr || Game::platMgr || Game::sdkMgr ||
+                 Game::uiMgr || Game::timer);
+    EXPECT_FALSE(DynamicGameData::frog);
+    EXPECT_FALSE(DynamicGameData::StopPlayerInput);
+    EXPECT_FALSE(DynamicGameData::InLiftArea);
+    EXPECT_FALSE(UIMgr::dropFrogCharge) << "the frog-charge hook on the layer manager";
+    EXPECT_EQ(ZoneCameras::rigOverride, nullptr) << "the camera rig override";
+    EXPECT_FALSE(AdService::preloadHook) << "the ad service hooks";
+    EXPECT_FALSE(AdService::loadRewardAdHook);
+    EXPECT_TRUE(tower::TowerMap::mapOverride.empty()) << "the map override";
+    EXPECT_TRUE(SDKMgr::settingsFile.empty()) << "the services settings file";
+    EXPECT_FALSE(FPSDisplay::requested) << "the overlay request";
+    EXPECT_TRUE(ServiceSettings::adSlotAndroidLift.empty() && ServiceSettings::adSlotAndroidQuickBack.empty())
+        << "the slot ids";
+    EXPECT_TRUE(Root::dataDir.empty());
+    EXPECT_FALSE(Root::channelOverride);
+    EXPECT_TRUE(TableData::TDialogArr.empty());
 }
 
 TEST(Boot, PlatformHookByRunningPlatform) {

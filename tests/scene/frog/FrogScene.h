@@ -1,5 +1,6 @@
 #pragma once
 #include "audio/AudioMgr.h"
+#include "core/GameState.h"
 #include "core/DynamicGameData.h"
 #include "core/EEvent.h"
 #include "core/EventMgr.h"
@@ -81,6 +82,8 @@ public:
     static constexpr Vec2 kLeftSide{200, 1600};
     static constexpr Vec2 kOnButton{150, 100};
 
+    // The registry and the run's flags of this test alone.
+    GameStateScope gameState;
     // Declared before the engine: the engine's objects go first and may still talk to them.
     EventMgr bus;
     DataMgr data;
@@ -123,8 +126,6 @@ public:
         Game::unitMgr = &units;
         Game::audioMgr = &audio;
         Game::uiMgr = &layers;
-        DynamicGameData::StopPlayerInput = false;
-        DynamicGameData::InLiftArea = false;
         bus.addListener(EEvent::FirstJump, &firstJumps, [this](BaseData*) { ++firstJumps; });
 
         for (const char* tag : {"CharacterUnit", "JumpFXUnit", "ShuPian"}) {
@@ -185,17 +186,7 @@ public:
         settle();
     }
 
-    void TearDown() override {
-        Game::evnetMgr = nullptr;
-        Game::dataMgr = nullptr;
-        Game::resMgr = nullptr;
-        Game::unitMgr = nullptr;
-        Game::audioMgr = nullptr;
-        Game::uiMgr = nullptr;
-        ZoneCameras::rigOverride = nullptr;
-        DynamicGameData::frog = nullptr;
-        DynamicGameData::StopPlayerInput = false;
-    }
+    void TearDown() override { gameState.restore(); }
 
     SaveData& save() { return data.SaveData(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "audio/AudioMgr.h"
+#include "core/GameState.h"
 #include "core/AdsData.h"
 #include "core/DynamicGameData.h"
 #include "core/EEvent.h"
@@ -80,6 +81,8 @@ inline std::shared_ptr<AudioClip> gameClip(const std::string& name) {
 // sounds that reached the audio backend.
 class GameplayScene : public ::testing::Test {
 public:
+    // The registry and the run's flags of this test alone.
+    GameStateScope gameState;
     // Declared before the engine: objects are torn down first and may still talk to them.
     EventMgr bus;
     DataMgr data;
@@ -110,9 +113,6 @@ public:
         SceneObject& host = engine.createObject("root");
         audio.effect = &host.addComponent<AudioSource>();
         audio.music = &host.addComponent<AudioSource>();
-        DynamicGameData::frog = nullptr;
-        DynamicGameData::StopPlayerInput = false;
-        DynamicGameData::InLiftArea = false;
         for (EEvent e : {EEvent::ScoreChange, EEvent::PopChessTip, EEvent::RestartGame}) {
             bus.addListener(e, &sent, [this, e](BaseData* d) {
                 auto* score = dynamic_cast<ScoreData*>(d);
@@ -126,15 +126,7 @@ public:
             offerTimes.push_back(engine.fixedTime());
         });
     }
-    void TearDown() override {
-        Game::evnetMgr = nullptr;
-        Game::dataMgr = nullptr;
-        Game::resMgr = nullptr;
-        Game::audioMgr = nullptr;
-        Game::uiMgr = nullptr;
-        ZoneCameras::rigOverride = nullptr;
-        DynamicGameData::frog = nullptr;
-    }
+    void TearDown() override { gameState.restore(); }
 
     SaveData& save() { return data.SaveData(); }
 

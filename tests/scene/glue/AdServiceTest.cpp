@@ -1,3 +1,4 @@
+#include "core/GameState.h"
 #include "core/AdsData.h"
 #include "core/Game.h"
 #include "platform/core/Log.h"
@@ -14,10 +15,8 @@ using namespace hopspire;
 // No ad wrapper at all (the "none" channel, or a build without the ad network).
 class AdServiceWithoutWrapper : public ::testing::Test {
 protected:
-    void SetUp() override {
-        AdService::loadRewardAdHook = nullptr;
-        Game::sdkMgr = nullptr;
-    }
+    // The registry and the run's flags of this test alone.
+    GameStateScope gameState;
 };
 
 TEST_F(AdServiceWithoutWrapper, WaivedOffersAreGrantedAtOnceOthersGrantNothing) {

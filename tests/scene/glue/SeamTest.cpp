@@ -21,8 +21,6 @@ public:
 
     void SetUp() override {
         GameplayScene::SetUp();
-        AdService::loadRewardAdHook = nullptr;
-        Game::sdkMgr = nullptr;
         auto cam = [this](const char* name, bool on) {
             auto& c = object(name, {0, 0}).addComponent<VirtualCamera>();
             c.object().setActive(on);

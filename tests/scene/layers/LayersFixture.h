@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include "core/BaseData.h"
 #include "core/DynamicGameData.h"
 #include "core/Game.h"
@@ -78,6 +79,8 @@ struct Payload : hopspire::BaseData {
 // raycaster) handed to a fresh layer manager; a preloader holding the layer templates the
 // test adds. Screen 1080 x 2400, so design units are pixels.
 struct LayersFixture : ::testing::Test {
+    // The registry and the run's flags of this test alone.
+    hopspire::GameStateScope gameState;
     engine::Engine eng;
     engine::Touchscreen& touch = eng.addSystem<engine::Touchscreen>();
     engine::ui::EventSystem& events = eng.addSystem<engine::ui::EventSystem>(&touch);
@@ -100,11 +103,7 @@ struct LayersFixture : ::testing::Test {
         hopspire::Game::resMgr = &resMgr;
         ui.init(uiRoot);
     }
-    void TearDown() override {
-        hopspire::Game::resMgr = nullptr;
-        hopspire::DynamicGameData::frog = nullptr;
-        hopspire::UIMgr::dropFrogCharge = nullptr;
-    }
+    void TearDown() override { gameState.restore(); }
 
     void addTemplate(const std::string& tag, const std::string& json) {
         std::string error;

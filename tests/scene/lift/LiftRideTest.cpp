@@ -68,7 +68,6 @@ protected:
         lift = trigger->lift.get();
         wall = trigger->hideWall.get();
     }
-    void TearDown() override { hopspire::tower::TowerMap::mapOverride.clear(); }
 
     engine::Bounds2D boxOf(engine::SceneObject* o) { return o->getComponent<engine::BoxCollider2D>()->bounds(); }
 

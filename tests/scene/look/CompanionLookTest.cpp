@@ -45,7 +45,6 @@ protected:
         shu = unit->getComponent<hopspire::ShuPianUnit>();
         frog = &scene->character()->object();
     }
-    void TearDown() override { hopspire::tower::TowerMap::mapOverride.clear(); }
 
     // The frog's picture on the screen of the last drawn frame.
     engine::RectF frogOnScreen() const {

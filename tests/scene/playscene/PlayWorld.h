@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Wiring.h"
+#include "core/GameState.h"
 #include "core/DynamicGameData.h"
 #include "core/Game.h"
 #include "boot/Root.h"
@@ -38,6 +39,8 @@
 // component list), without outside services, its save database in a fresh folder. The
 // registry is torn down again afterwards (the game never does) so each test starts empty.
 struct PlayWorld {
+    // The registry and the run's flags of this test alone.
+    hopspire::GameStateScope gameState;
     explicit PlayWorld(engine::EngineConfig config = {}) {
         dataDir = std::filesystem::temp_directory_path() /
                   ("hopspire-play-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
@@ -72,7 +75,6 @@ struct PlayWorld {
         using hopspire::Game;
         Game::shutdown();
         eng.reset();
-        hopspire::tower::TowerMap::mapOverride.clear();
         engine::Log::setConsole(true);
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);

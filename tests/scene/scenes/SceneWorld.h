@@ -3,6 +3,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/Touchscreen.h"
 #include "platform/physics/Physics2D.h"
+#include "core/GameState.h"
 #include "core/Game.h"
 #include "boot/GameComponents.h"
 #include "boot/Root.h"
@@ -77,6 +78,8 @@ struct JournalScene : hopspire::BaseScene {
 // Root holds a curtain image (opaque at first). The Root is disabled so it never builds the
 // registry; the test sets the registry fields it needs.
 struct SceneWorld {
+    // The registry and the run's flags of this test alone.
+    hopspire::GameStateScope gameState;
     explicit SceneWorld(const std::string& catalogRoot, engine::EngineConfig config = {}) {
         eng = std::make_unique<engine::Engine>(config);
         std::string error;
@@ -104,15 +107,8 @@ struct SceneWorld {
         hopspire::Game::sceneMgr = &scenes;
         scenes.init();
         JournalScene::clearJournal();
-        hopspire::SceneMgr::clearFatalError();
     }
-    ~SceneWorld() {
-        hopspire::Game::root = nullptr;
-        hopspire::Game::timer = nullptr;
-        hopspire::Game::sceneMgr = nullptr;
-        hopspire::Game::resMgr = nullptr;
-        hopspire::SceneMgr::clearFatalError();
-    }
+    ~SceneWorld() { gameState.restore(); }
 
     void frames(int n, float dt = 1.0f / 60) {
         for (int i = 0; i < n; ++i) eng->runFrame(dt);

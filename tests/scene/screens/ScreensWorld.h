@@ -1,5 +1,6 @@
 #pragma once
 #include "audio/AudioMgr.h"
+#include "core/GameState.h"
 #include "core/DynamicGameData.h"
 #include "core/EventMgr.h"
 #include "core/Game.h"
@@ -47,6 +48,8 @@ namespace fs = std::filesystem;
 // root, event bus, audio manager, save record from `dataDir`, the real layer templates and
 // clips from assets/, then the layer manager. Screen 1080 x 2400 headless.
 struct ScreensWorld {
+    // The registry and the run's flags of this test alone.
+    hopspire::GameStateScope gameState;
     std::unique_ptr<engine::Engine> eng;
     engine::Touchscreen* touch = nullptr;
     engine::SceneObject* rootObj = nullptr;
@@ -112,15 +115,7 @@ struct ScreensWorld {
     ~ScreensWorld() {
         // Objects first: a layer's destructor may still reach the managers.
         eng.reset();
-        hopspire::Game::root = nullptr;
-        hopspire::Game::evnetMgr = nullptr;
-        hopspire::Game::resMgr = nullptr;
-        hopspire::Game::audioMgr = nullptr;
-        hopspire::Game::dataMgr = nullptr;
-        hopspire::Game::uiMgr = nullptr;
-        hopspire::DynamicGameData::frog = nullptr;
-        hopspire::AdService::loadRewardAdHook = nullptr;
-        hopspire::AdService::preloadHook = nullptr;
+        gameState.restore();
     }
 
     hopspire::SaveData& record() { return data->SaveData(); }

@@ -1,3 +1,4 @@
+#include "core/GameState.h"
 #include "core/BaseData.h"
 #include "core/Game.h"
 #include "core/ScoreData.h"
@@ -36,6 +37,8 @@ struct ProbeUnit : BaseUnit {
 
 class UnitPool : public ::testing::Test {
 protected:
+    // The registry and the run's flags of this test alone.
+    GameStateScope gameState;
     void SetUp() override {
         eng.registry().add<ProbeUnit>("ProbeUnit");
         eng.registry().add<CharacterUnit>("CharacterUnit");
@@ -49,7 +52,7 @@ protected:
         Game::resMgr = &res;
         pool.init();
     }
-    void TearDown() override { Game::resMgr = nullptr; }
+    void TearDown() override { gameState.restore(); }
 
     ProbeUnit* jump() { return dynamic_cast<ProbeUnit*>(pool.getUnit("JumpFXUnit")); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include "core/DynamicGameData.h"
 #include "core/Game.h"
 #include "boot/GameComponents.h"
@@ -57,6 +58,8 @@ inline std::string readFile(const std::filesystem::path& p) {
 // manager can run. The registry holds the root, the scene manager and, once made, the SDK
 // manager; all is torn down again so every test starts from an empty registry.
 struct WrapperWorld {
+    // The registry and the run's flags of this test alone.
+    hopspire::GameStateScope gameState;
     explicit WrapperWorld(hopspire::SDKMgr::PublishChannel channel = hopspire::SDKMgr::PublishChannel::Android,
                           engine::EngineConfig config = {}, std::filesystem::path dir = {})
         : ownsDir(dir.empty()), dataDir(ownsDir ? freshDir() : std::move(dir)) {
@@ -84,18 +87,10 @@ struct WrapperWorld {
         events.init();
         hopspire::Game::sceneMgr = &scenes;
         scenes.init();
-        hopspire::DynamicGameData::StopPlayerInput = false;
     }
     ~WrapperWorld() {
         delete hopspire::Game::sdkMgr;
-        hopspire::Game::sdkMgr = nullptr;
-        hopspire::Game::root = nullptr;
-        hopspire::Game::sceneMgr = nullptr;
-        hopspire::Game::evnetMgr = nullptr;
-        hopspire::SDKMgr::settingsFile.clear();
-        hopspire::ServiceSettings::setAdSlots("946801234", "946805678");
-        hopspire::DynamicGameData::StopPlayerInput = false;
-        hopspire::SceneMgr::clearFatalError();
+        gameState.restore();
         eng.reset();
         engine::Log::setConsole(true);
         if (ownsDir) {

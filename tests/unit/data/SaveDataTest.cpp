@@ -1,3 +1,4 @@
+#include "core/GameState.h"
 #include "core/ChessData.h"
 #include "core/DynamicGameData.h"
 #include "core/EventMgr.h"
@@ -25,17 +26,18 @@ namespace {
 // A bus in the registry (records listen on it) and a fresh data folder per test.
 class SaveDataTest : public ::testing::Test {
 protected:
+    // The registry and the run's flags of this test alone.
+    GameStateScope gameState;
     void SetUp() override {
         engine::Log::setConsole(false);
         bus.init();
         Game::evnetMgr = &bus;
-        DynamicGameData::StopPlayerInput = false;
         std::string tmpl = (fs::temp_directory_path() / "hopspire-data-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
     }
     void TearDown() override {
-        Game::evnetMgr = nullptr;
+        gameState.restore();
         fs::remove_all(dir);
         engine::Log::setConsole(true);
     }

@@ -1,4 +1,5 @@
 #include "audio/AudioMgr.h"
+#include "core/GameState.h"
 #include "core/EEvent.h"
 #include "core/EventMgr.h"
 #include "core/Game.h"
@@ -34,6 +35,8 @@ std::shared_ptr<engine::AudioClip> clip(const std::string& name, float seconds) 
 // (two short effects and a looping one) in the registry.
 class Audio : public ::testing::Test {
 protected:
+    // The registry and the run's flags of this test alone.
+    GameStateScope gameState;
     void SetUp() override {
         engine::AudioSystem::create(eng, true);
         auto& rootObj = eng.createObject("Root");
@@ -54,11 +57,7 @@ protected:
     }
     void TearDown() override {
         audio.reset();
-        Game::root = nullptr;
-        Game::evnetMgr = nullptr;
-        Game::dataMgr = nullptr;
-        Game::resMgr = nullptr;
-        Game::audioMgr = nullptr;
+        gameState.restore();
     }
     void seconds(float s) {
         for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) eng.runFrame(1.0f / 60);

@@ -1,3 +1,4 @@
+#include "core/GameState.h"
 #include "core/Game.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -36,6 +37,8 @@ struct UpdateHook : engine::Component {
 // A real engine with the shared timer component on a root object, as the game sets it up.
 class TimerTest : public ::testing::Test {
 protected:
+    // The registry and the run's flags of this test alone.
+    GameStateScope gameState;
     static engine::EngineConfig config() {
         engine::EngineConfig c;
         c.localStart = {2026, 1, 1, 12, 0, 0};
@@ -49,7 +52,7 @@ protected:
         Game::timer = timers;
         engine.runFrame(Frame); // starts the components
     }
-    ~TimerTest() override { Game::timer = nullptr; }
+    ~TimerTest() override { gameState.restore(); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.runFrame(Frame);

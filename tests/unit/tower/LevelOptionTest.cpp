@@ -1,4 +1,5 @@
 // --level picks the tower map the play scene builds, and refuses what is not a map.
+#include "core/GameState.h"
 #include "app/Options.h"
 #include "gameplay/tower/TowerMap.h"
 
@@ -20,7 +21,7 @@ hopspire::app::Options parse(std::vector<std::string> args) {
 
 TEST(LevelOption, OnlyAMapOfTheCatalogReachesThePlayScene) {
     using hopspire::tower::TowerMap;
-    TowerMap::mapOverride.clear();
+    hopspire::GameStateScope gameState; // the override this test sets is its own
     EXPECT_TRUE(hopspire::app::applyLevel(parse({}), HOPSPIRE_ASSETS_DIR));
     EXPECT_EQ(TowerMap::mapOverride, "") << "no --level keeps the scene's own map";
 
@@ -32,7 +33,6 @@ TEST(LevelOption, OnlyAMapOfTheCatalogReachesThePlayScene) {
     }
     EXPECT_TRUE(hopspire::app::applyLevel(parse({"--level", "levels/demo"}), HOPSPIRE_ASSETS_DIR));
     EXPECT_EQ(TowerMap::mapOverride, "levels/demo");
-    TowerMap::mapOverride.clear();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The TowerMap component builds a map of the shipped catalog under its object, or nothing
 // after one error line; the companion's floors follow the built map.
+#include "core/GameState.h"
 #include "app/Wiring.h"
 #include "data/TableData.h"
 #include "gameplay/SavePoint.h"
@@ -31,12 +32,13 @@ namespace {
 using hopspire::tower::TowerMap;
 
 struct TowerWorld : ::testing::Test {
+    // The map override and the map built last are this test's alone.
+    hopspire::GameStateScope gameState;
     engine::Engine e;
     engine::AssetLoader* loader = nullptr;
     engine::LogCapture log;
 
     void SetUp() override { start(HOPSPIRE_ASSETS_DIR); }
-    void TearDown() override { TowerMap::mapOverride.clear(); }
 
     void start(const std::filesystem::path& assets) {
         engine::Log::setConsole(false);
