@@ -40,12 +40,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 namespace hopspire::app {
 
@@ -250,16 +252,31 @@ int runWindowed(std::shared_ptr<Run> run) {
     return engine::Host::runFrames(std::move(loop));
 }
 
+// Milliseconds of wall time each headless frame takes at least, from HOPSPIRE_HEADLESS_FRAME_MS
+// (unset: none). The frames stay exactly the same, only spread out in time, for tests of what
+// goes on between frames at a player's pace (the background writer against a kill).
+std::chrono::microseconds headlessPace() {
+    const char* v = std::getenv("HOPSPIRE_HEADLESS_FRAME_MS");
+    if (!v || !*v) return std::chrono::microseconds(0);
+    char* end = nullptr;
+    const double ms = std::strtod(v, &end);
+    if (*end || !(ms > 0) || ms > 1000) return std::chrono::microseconds(0);
+    return std::chrono::microseconds(static_cast<long>(ms * 1000));
+}
+
 int runHeadless(Run& run) {
     engine::Engine& e = *run.session->engine;
     Autoplay* autoplay = run.autoplay ? &*run.autoplay : nullptr;
     const int frames = run.options.frames.value_or(0);
+    const auto pace = headlessPace();
+    auto next = std::chrono::steady_clock::now();
     for (int i = 0; i < frames && !e.quitRequested(); ++i) {
         if (quitSignal) break;
         run.harness->applyFrame(e.frameCount());
         if (autoplay) autoplay->beforeFrame(e.frameCount());
         e.runFrame(HeadlessFrame);
         run.after(e.frameCount() - 1);
+        if (pace.count() > 0) std::this_thread::sleep_until(next += pace);
     }
     return finishRun(run, e.frameCount() - 1);
 }

@@ -53,12 +53,16 @@ void Root::sizeCameras() {
     if (nearCam) nearCam->lens.orthographicSize = size - 0.5f;
 }
 
+// The pause save is written on the data manager's worker: a save file locked by another
+// program must not hold up the frame.
 void Root::onApplicationPause(bool paused) {
-    if (paused && Game::dataMgr) Game::dataMgr->Save();
+    if (paused && Game::dataMgr) Game::dataMgr->SaveInBackground(true);
 }
 
 void Root::onApplicationQuit() {
-    if (Game::dataMgr) Game::dataMgr->Save();
+    if (!Game::dataMgr) return;
+    Game::dataMgr->Save();
+    Game::dataMgr->Close();
 }
 
 } // namespace hopspire

@@ -5,7 +5,11 @@
 #include "platform/core/Threads.h"
 #include "platform/save/SaveStore.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,45 +25,32 @@ struct LogLine {
     std::string text;
 };
 
-// Checked on the writing side: parsing the text back costs more than encoding it.
-using Extras = std::vector<std::pair<std::string, std::string>>;
+// How long quitting (or any save that must land before it returns) waits for the worker,
+// for instance while another program holds the database's lock.
+constexpr std::chrono::milliseconds kLandWait{2000};
 
-// The records beside the save record follow it, each in its own commit: a kill between them
-// leaves them one save behind the record, never the other way round.
-bool writeChecked(engine::SaveStore& store, const std::string& text, const Extras& extras,
-                  std::vector<LogLine>& lines) {
-    std::string why;
-    // Writing what the next launch would refuse would lose the whole record, not just this run.
-    if (!hopspire::SaveData::isValidJson(text, why)) {
-        lines.push_back({true, "save record not written, it would not read back (" + why +
-                                   "); the stored one is kept"});
-        return false;
-    }
-    if (!store.save(DataMgr::kSaveKey, text)) return false;
-    bool ok = true;
-    for (const auto& [key, value] : extras) ok = store.save(key, value) && ok;
-    return ok;
-}
-
-// A newer batch replaces an older one waiting; records only the older one held still go.
-void merge(Extras& newer, Extras older) {
-    for (auto& [key, value] : older) {
-        bool present = false;
-        for (const auto& n : newer) present = present || n.first == key;
-        if (!present) newer.emplace_back(std::move(key), std::move(value));
-    }
+bool isRecord(const engine::SaveStore::Entry& e) {
+    return e.table == engine::SaveStore::kRecords && e.key == DataMgr::kSaveKey;
 }
 } // namespace
 
-// One worker thread and a slot for one record: only the newest record waiting matters. The
-// store is used by one side at a time: the main thread touches it only once the worker is idle
-// with nothing waiting, and nothing new is handed over meanwhile.
+// One worker thread and, per key, a slot for its newest value: only the newest one waiting
+// matters. All values waiting are written together, in one transaction. The store is used by
+// one side at a time: the main thread touches it only once the worker is idle with nothing
+// waiting, and nothing new is handed over meanwhile.
+//
+// Another program holding the database's lock makes the worker wait, never the main thread;
+// a newer value handed over meanwhile ends the wait, and the worker starts again with it.
 class DataMgr::Writer {
 public:
+    using Clock = std::chrono::steady_clock;
+
     explicit Writer(engine::SaveStore& store) : _store(store), _thread([this] { run(); }) {}
 
-    // Whatever is waiting is still written: quitting never loses the newest record.
+    // Whatever is waiting is still written, unless the lock of another program keeps it out
+    // for longer than kLandWait.
     ~Writer() {
+        drain(Clock::now() + kLandWait);
         {
             std::lock_guard lock(_mutex);
             _stop = true;
@@ -69,32 +60,49 @@ public:
         report();
     }
 
-    void submit(std::string text, Extras extras) {
+    // Hands over values that are written together; returns the number of this hand-over, for
+    // landed().
+    std::uint64_t submit(std::vector<engine::SaveStore::Entry> entries) {
+        std::uint64_t gen;
         {
             std::lock_guard lock(_mutex);
-            if (_waiting) {
-                ++_counts.replaced;
-                merge(extras, std::move(_extras));
+            gen = ++_gen;
+            for (engine::SaveStore::Entry& entry : entries) {
+                auto key = std::make_pair(entry.table, entry.key);
+                const bool record = isRecord(entry);
+                auto [it, inserted] = _waiting.try_emplace(key);
+                if (!inserted && record) ++_counts.replaced;
+                it->second = {std::move(entry.value), gen};
+                if (record) ++_counts.requested;
             }
-            _waiting = std::move(text);
-            _extras = std::move(extras);
-            ++_counts.requested;
+            if (_busy) _newer = true;
         }
         _wake.notify_all();
+        return gen;
     }
 
-    // Returns the records beside the dropped one, which the caller's newer save must carry.
-    Extras waitIdle(bool dropWaiting) {
+    // Whether the value handed over as `gen` (or a newer one of the same key) was committed.
+    bool landed(const std::string& table, const std::string& key, std::uint64_t gen) const {
+        std::lock_guard lock(_mutex);
+        auto it = _landed.find(std::make_pair(table, key));
+        return it != _landed.end() && it->second >= gen;
+    }
+
+    // Until nothing is waiting and the worker is idle. Past `deadline` the worker stops waiting
+    // for a lock: what it could not write then is given up (and logged), and this returns false.
+    bool drain(Clock::time_point deadline) {
         std::unique_lock lock(_mutex);
-        Extras dropped;
-        if (dropWaiting && _waiting) {
-            _waiting.reset();
-            dropped = std::move(_extras);
-            _extras.clear();
-            ++_counts.replaced;
-        }
-        _wake.wait(lock, [this] { return !_busy && !_waiting; });
-        return dropped;
+        auto idle = [this] { return !_busy && _waiting.empty(); };
+        if (_wake.wait_until(lock, deadline, idle)) return true;
+        _giveUp = true;
+        _wake.wait(lock, idle);
+        _giveUp = false;
+        return false;
+    }
+
+    void waitIdle() {
+        std::unique_lock lock(_mutex);
+        _wake.wait(lock, [this] { return !_busy && _waiting.empty(); });
     }
 
     // Logs, on the calling (main) thread, what the finished writes had to say, in order.
@@ -116,26 +124,82 @@ public:
     }
 
 private:
+    struct Waiting {
+        std::string value;
+        std::uint64_t gen = 0;
+    };
+    using Key = std::pair<std::string, std::string>;
+
     void run() {
         std::unique_lock lock(_mutex);
         for (;;) {
-            _wake.wait(lock, [this] { return _stop || _waiting; });
-            if (!_waiting) return;
-            std::string text = std::move(*_waiting);
-            Extras extras = std::move(_extras);
-            _extras.clear();
-            _waiting.reset();
+            _wake.wait(lock, [this] { return _stop || !_waiting.empty(); });
+            if (_waiting.empty()) return;
+            std::map<Key, Waiting> batch;
+            batch.swap(_waiting);
             _busy = true;
+            _newer = false;
             lock.unlock();
 
             std::vector<LogLine> lines;
-            _store.setReporter([&lines](bool error, std::string line) { lines.push_back({error, std::move(line)}); });
-            const bool ok = writeChecked(_store, text, extras, lines);
-            _store.setReporter({});
+            std::vector<engine::SaveStore::Entry> entries;
+            std::vector<std::uint64_t> gens;
+            int refused = 0;
+            for (auto& [key, w] : batch) {
+                engine::SaveStore::Entry e{key.first, key.second, std::move(w.value)};
+                std::string why;
+                // Writing what the next launch would refuse would lose the whole record, not
+                // just this run.
+                if (isRecord(e) && !hopspire::SaveData::isValidJson(e.value, why)) {
+                    lines.push_back({true, "save record not written, it would not read back (" + why +
+                                               "); the stored one is kept"});
+                    ++refused;
+                    continue;
+                }
+                entries.push_back(std::move(e));
+                gens.push_back(w.gen);
+            }
+            // The record first: it is what the log lines name first.
+            for (std::size_t i = 1; i < entries.size(); ++i) {
+                if (isRecord(entries[i])) {
+                    std::swap(entries[0], entries[i]);
+                    std::swap(gens[0], gens[i]);
+                }
+            }
+            bool ok = true, busy = false;
+            if (!entries.empty()) {
+                _store.setReporter([&lines](bool error, std::string line) { lines.push_back({error, std::move(line)}); });
+                _store.setBusyPolicy([this](int) { return !_giveUp && !_newer; });
+                ok = _store.saveAll(entries);
+                busy = !ok && _store.lastFailureWasBusy();
+                _store.setBusyPolicy({});
+                _store.setReporter({});
+            }
 
             lock.lock();
+            const bool retry = busy && !_giveUp;
+            if (busy && _giveUp) {
+                std::string names;
+                for (const auto& e : entries) names += (names.empty() ? "" : ", ") + e.key;
+                lines.push_back({true, "save store: " + names + " not written: another program kept the save file "
+                                       "locked for " + std::to_string(kLandWait.count() / 1000) + " s"});
+            }
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                const Key key(entries[i].table, entries[i].key);
+                const bool record = isRecord(entries[i]);
+                if (ok) {
+                    _landed[key] = std::max(_landed[key], gens[i]);
+                    if (record) ++_counts.written;
+                } else if (retry) {
+                    // Nothing is lost to the lock: unless a newer value came, this one goes again.
+                    auto [it, inserted] = _waiting.try_emplace(key, Waiting{std::move(entries[i].value), gens[i]});
+                    if (!inserted && record) ++_counts.replaced;
+                } else if (record) {
+                    ++_counts.failed;
+                }
+            }
+            _counts.failed += refused;
             for (LogLine& l : lines) _lines.push_back(std::move(l));
-            ++(ok ? _counts.written : _counts.failed);
             _busy = false;
             _wake.notify_all();
         }
@@ -144,10 +208,14 @@ private:
     engine::SaveStore& _store;
     mutable std::mutex _mutex;
     std::condition_variable _wake;
-    std::optional<std::string> _waiting;
-    Extras _extras;
+    std::map<Key, Waiting> _waiting;
+    std::map<Key, std::uint64_t> _landed;
+    std::uint64_t _gen = 0;
     bool _busy = false;
     bool _stop = false;
+    // Read by the busy policy on the worker while the mutex is free.
+    std::atomic<bool> _newer{false};
+    std::atomic<bool> _giveUp{false};
     std::vector<LogLine> _lines;
     BackgroundCounts _counts;
     std::thread _thread; // last: starts once everything above is ready
@@ -215,39 +283,81 @@ bool DataMgr::_encode(std::string& text) {
     return true;
 }
 
-bool DataMgr::Save() {
-    Extras dropped;
-    if (_writer) {
-        dropped = _writer->waitIdle(true);
-        _writer->report();
-    }
-    std::string text;
-    if (!_encode(text)) return false;
-    Extras extras = _climbs.encode(false);
-    merge(extras, std::move(dropped));
-    std::vector<LogLine> lines;
-    const bool ok = writeChecked(*_store, text, extras, lines);
-    for (const LogLine& l : lines) engine::Log::error(l.text);
-    return ok;
+DataMgr::Writer& DataMgr::_worker() {
+    _openStore();
+    if (!_writer) _writer = std::make_unique<Writer>(*_store);
+    return *_writer;
 }
 
-void DataMgr::SaveInBackground() {
-    // Without threads the same record is written in place.
-    if constexpr (!engine::threadsAvailable) {
-        Save();
-        return;
+bool DataMgr::Save() {
+    if (_writer) _writer->report();
+    std::string text;
+    if (!_encode(text)) return false;
+    if constexpr (!engine::threadsAvailable) return _writeInPlace(_withClimbs(std::move(text), true));
+    Writer& w = _worker();
+    const std::uint64_t gen = w.submit(_withClimbs(std::move(text), true));
+    w.drain(std::chrono::steady_clock::now() + kLandWait);
+    w.report();
+    return w.landed(engine::SaveStore::kRecords, kSaveKey, gen);
+}
+
+// Where there are no threads: the same checks and the same write, before returning.
+bool DataMgr::_writeInPlace(std::vector<engine::SaveStore::Entry> entries) {
+    std::string why;
+    for (const auto& entry : entries) {
+        if (isRecord(entry) && !hopspire::SaveData::isValidJson(entry.value, why)) {
+            engine::Log::error("save record not written, it would not read back (" + why + "); the stored one is kept");
+            return false;
+        }
     }
+    return _store->saveAll(entries);
+}
+
+// The record and the climb records beside it, written in one transaction. `full` for a pause
+// or quit save, which also writes the track of the climb going on.
+std::vector<engine::SaveStore::Entry> DataMgr::_withClimbs(std::string record, bool full) {
+    std::vector<engine::SaveStore::Entry> entries;
+    entries.push_back({engine::SaveStore::kRecords, kSaveKey, std::move(record)});
+    for (auto& [key, value] : _climbs.encode(!full))
+        entries.push_back({engine::SaveStore::kRecords, std::move(key), std::move(value)});
+    return entries;
+}
+
+void DataMgr::SaveInBackground(bool full) {
     if (_writer) _writer->report();
     std::string text;
     if (!_encode(text)) return;
-    if (!_writer) _writer = std::make_unique<Writer>(*_store);
-    _writer->submit(std::move(text), _climbs.encode(true));
+    // What is now on its way to the disk: a game killed later must show at least this much.
+    engine::Log::info("save handed to the writer " + SaveData().PlayerView());
+    auto entries = _withClimbs(std::move(text), full);
+    // Without threads the same record is written in place.
+    if constexpr (!engine::threadsAvailable) _writeInPlace(std::move(entries));
+    else _worker().submit(std::move(entries));
+}
+
+void DataMgr::WriteInBackground(std::string table, std::string key, std::string json) {
+    if (_writer) _writer->report();
+    std::vector<engine::SaveStore::Entry> entries;
+    entries.push_back({std::move(table), std::move(key), std::move(json)});
+    if constexpr (!engine::threadsAvailable) {
+        _openStore();
+        _writeInPlace(std::move(entries));
+    } else {
+        _worker().submit(std::move(entries));
+    }
 }
 
 void DataMgr::WaitForBackground() {
     if (!_writer) return;
-    _writer->waitIdle(false);
+    _writer->waitIdle();
     _writer->report();
+}
+
+void DataMgr::Close() {
+    // The worker lands what is waiting first (within its bound on a locked file).
+    _writer.reset();
+    if (_store) _store->close();
+    _store.reset();
 }
 
 DataMgr::BackgroundCounts DataMgr::backgroundCounts() const {

@@ -1,13 +1,12 @@
 #pragma once
 #include "data/ClimbRecords.h"
 #include "data/SaveData.h"
+#include "platform/save/SaveStore.h"
 
 #include <filesystem>
 #include <memory>
-
-namespace engine {
-class SaveStore;
-}
+#include <string>
+#include <vector>
 
 namespace hopspire {
 
@@ -28,17 +27,25 @@ public:
     // The stored record, or a new one. A stored record that cannot be read back is moved to a
     // key of its own (never overwritten) and a new record is returned.
     std::unique_ptr<hopspire::SaveData> Load();
-    // Writes the whole record before it returns; false when nothing was written (the log says
-    // why). A background write in progress finishes first, so the records land in order; one
-    // still waiting is dropped, this newer record replaces it.
+    // Writes the whole record before it returns: hands it to the worker (after anything handed
+    // over before) and waits for it to land, at most a couple of seconds (another program may
+    // hold the database's lock). False when it was not written; the log says why. For quitting;
+    // during play, SaveInBackground.
     bool Save();
     // Encodes the record now and writes it on the worker thread, returning at once: saving
-    // during play must not cost a frame. A record still waiting for the worker is replaced by
-    // this newer one. What the write logs is reported here on later calls (the log belongs to
-    // the main thread), and by WaitForBackground.
-    void SaveInBackground();
+    // during play (landings, pauses) must not cost a frame. A record still waiting for the
+    // worker is replaced by this newer one. What the write logs is reported here on later
+    // calls (the log belongs to the main thread), and by WaitForBackground.
+    // `full` for the pause save: what a quit writes, the track of the climb going on included.
+    void SaveInBackground(bool full = false);
+    // The same for a value of another feature under `key` of its own `table` of the store
+    // (table names as the store takes them); written in the record's transaction when both wait.
+    void WriteInBackground(std::string table, std::string key, std::string json);
     // Returns once every background write has landed, and reports what they logged.
     void WaitForBackground();
+    // For quitting: lands what is waiting (within the same bound as Save) and closes the
+    // store, leaving no journal files beside it. A later save opens it again.
+    void Close();
 
     struct BackgroundCounts {
         int requested = 0;  // SaveInBackground calls that handed a record to the worker
@@ -60,6 +67,9 @@ private:
     // The record as it would be stored, or nothing (with an error line) when it must not be.
     bool _encode(std::string& text);
     void _openStore();
+    Writer& _worker();
+    bool _writeInPlace(std::vector<engine::SaveStore::Entry> entries);
+    std::vector<engine::SaveStore::Entry> _withClimbs(std::string record, bool full);
 
     std::filesystem::path _dataDir;
     std::unique_ptr<engine::SaveStore> _store;

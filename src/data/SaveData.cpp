@@ -109,6 +109,13 @@ json SaveData::toJson() const {
 
 std::string SaveData::toJsonText() const { return toJson().dump(); }
 
+std::string SaveData::PlayerView() const {
+    const json all = toJson();
+    json seen = json::object();
+    for (const char* field : {"_jumpTimes", "_chessNum", "frogPos", "_usedTime"}) seen[field] = all.at(field);
+    return seen.dump();
+}
+
 namespace {
 
 // Reads one JSON object field by field; the first problem wins and names the field's path.

@@ -59,6 +59,10 @@ public:
     // The run's counters go back to zero; height, save points and settings stay.
     void OnRestartGameListener(BaseData* data);
 
+    // What a player sees of the record (jumps, tokens, where the frog is, the time) as one JSON
+    // object, in the persisted form's own encoding.
+    std::string PlayerView() const;
+
     // The persisted form: every field plus "schemaVersion".
     nlohmann::json toJson() const;
     std::string toJsonText() const;

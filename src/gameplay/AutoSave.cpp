@@ -6,11 +6,13 @@
 #include "data/DataMgr.h"
 #include "gameplay/PlayerController.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Rigidbody2D.h"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace hopspire {
@@ -55,11 +57,14 @@ void AutoSave::update(float) {
     const float now = engine().time();
     if (_savedOnce && now - _lastSave < minInterval) return;
 
+    // Said before the record is handed over (which logs what it holds), so the log never
+    // claims less than was done: what a kill test compares the reopened record with.
+    ++_saves;
+    engine::Log::info("autosave: landing " + std::to_string(_saves));
     Game::dataMgr->SaveInBackground();
     _moved = false;
     _savedOnce = true;
     _lastSave = now;
-    ++_saves;
 }
 
 } // namespace hopspire

@@ -1,5 +1,6 @@
-# A read-only data folder, and a read-only database in a writable one: the game plays to the
-# end, reports once that it cannot save, and leaves the stored record exactly as it was.
+# A read-only data folder, and a read-only database in a writable one: the game loads the
+# stored progress, says once that progress will not be saved, plays to the end, and leaves
+# the stored record exactly as it was.
 source "$(dirname "$0")/lib.bash"
 cd "$WORK"
 for ((f = 40; f < 300; f += 10)); do
@@ -30,9 +31,12 @@ for case in folder database; do
   chmod 0700 "$DATA"; chmod 0600 "$DB"
   (( status == 0 )) || fail "$case: the game exited $status"
   grep -q '"frame": 299' "$case.json" || fail "$case: the run stopped early"
-  grep -q 'without saving' "$case.log" || fail "$case: no word that the game cannot save: $(grep 'save store' "$case.log")"
-  n=$(grep -c '^\[error\] save store' "$case.log" || true)
-  (( n <= 2 )) || fail "$case: $n save store error lines, expected the failure once"
+  grep -q '读存档SaveData' "$case.log" || fail "$case: the stored record was not loaded: $(grep 'save store' "$case.log")"
+  [[ $(jq '.save._jumpTimes' "$case.json") == 7 ]] || fail "$case: the game did not play on from the stored progress"
+  n=$(grep -c 'save store' "$case.log" || true)
+  (( n == 1 )) || fail "$case: $n save store lines, expected one: $(grep 'save store' "$case.log")"
+  grep -q 'progress made from now on is not saved' "$case.log" || fail "$case: no word that progress is not saved"
+  grep -q '^\[error\]' <(grep -v 'save store' "$case.log") && fail "$case: other errors: $(grep '^\[error\]' "$case.log")"
   [[ $(sha256sum "$DB") == "$before" ]] || fail "$case: the database file changed"
   [[ $(sqlite3 "$DB" "SELECT value FROM records WHERE key = 'SaveData'") == "$record" ]] || fail "$case: record changed"
 done

@@ -1,82 +1,101 @@
-# Crash safety: the headless game climbs the demonstration tower (saving at every landing, and
-# at a pause every few frames) and is killed with SIGKILL at random moments. After each kill
-# the database must open, pass its integrity check, and hold exactly the newest record the run
-# committed (or none, if it had committed nothing yet), a whole record like those a run that is
-# not killed commits.
+# Crash safety and loss: the headless game climbs the demonstration tower, saving at every
+# landing on its background writer, and is killed with SIGKILL at a random moment. After each
+# kill the database must pass its integrity check, and the game itself, started again on the
+# killed data, must show what the player had reached: the jumps, tokens, position and time of
+# the last landing the killed game had logged, or of the one before (the landing being
+# written when the kill came). The killed game logs each landing before handing its record to
+# the writer, so the log never claims more than the game had done.
 # KILLS sets the number of kills mid-run (default 30; scripts/killtest runs 300 or more).
 source "$(dirname "$0")/lib.bash"
 KILLS=${KILLS:-30}
 export HOPSPIRE_ASSETS=${HOPSPIRE_ASSETS:-$SRC/assets}
 cd "$WORK"
-export XDG_DATA_HOME=$WORK/xdg
-DATA=$XDG_DATA_HOME/hopspire
+DATA=$WORK/data
 DB=$DATA/save.db
+
+# The demo climb, a frame at least every millisecond: unpaced, a headless run is some 25 times
+# faster than play and lands the frog every few milliseconds, closer together than any player
+# can; at this pace landings are still ten times closer than in play.
+cp "$SRC/tests/e2e/play_demo.jsonl" climb.jsonl
+export HOPSPIRE_HEADLESS_FRAME_MS=${HOPSPIRE_HEADLESS_FRAME_MS:-1}
 FRAMES=2200
-# The demo climb, with a pause (which saves) and a resume every eight frames besides.
-{
-  cat "$SRC/tests/e2e/play_demo.jsonl"
-  for ((f = 40; f < FRAMES; f += 8)); do
-    printf '{"frame": %d, "app": "pause"}\n{"frame": %d, "app": "resume"}\n' $f $((f + 2))
-  done
-} > climb.jsonl
 args=(--headless --frames $FRAMES --level levels/demo --input climb.jsonl --data-dir "$DATA" --channel none)
-play() { "$HOPSPIRE" "${args[@]}" "$@"; }
 now_ms() { date +%s%3N; }
-q() { sqlite3 "$DB" "$@"; }
+# What the game shows of the record in $DATA once started again: its own reading of it.
+reopen() {
+  rm -f reopen.json
+  HOPSPIRE_HEADLESS_FRAME_MS= "$HOPSPIRE" --headless --frames 1 --data-dir "$DATA" --channel none --log reopen.log --state reopen.json 2>/dev/null
+}
+# Compares what the reopened game shows ($1, its snapshot) with what the killed run had handed
+# to its writer ($2, its log: every save logs what it holds, each landing is logged before
+# its save); prints how many landings the record is behind, or why it matches none. A run
+# killed while it quit may have stored its last state, the reference run's ($3): the newest.
+behind() {
+  python3 - "$1" "$2" "$3" <<'PY'
+import json, os, sys
+fields = ("_jumpTimes", "_chessNum", "frogPos", "_usedTime")
+pick = lambda record: {f: record[f] for f in fields}
+shown = pick(json.load(open(sys.argv[1]))["save"])
+# Before anything was saved, the game starts from a new record.
+states = [({"_jumpTimes": 0, "_chessNum": 0, "frogPos": [0.0, 0.0, 0.0], "_usedTime": 0.0}, 0)]
+landings = 0
+if os.path.exists(sys.argv[2]):  # a run killed at once has no log yet
+    for line in open(sys.argv[2], encoding="utf-8"):
+        if line.startswith("[info] autosave: landing "):
+            landings += 1
+        elif line.startswith("[info] save handed to the writer "):
+            states.append((json.loads(line[len("[info] save handed to the writer "):]), landings))
+if pick(json.load(open(sys.argv[3]))["save"]) == shown:
+    print(0, landings)
+    sys.exit(0)
+for state, seen in reversed(states):
+    if all(state[f] == shown[f] for f in fields):
+        print(landings - seen, landings)
+        sys.exit(0)
+print("none", landings, json.dumps(shown))
+PY
+}
 
-# A first run creates the database; then every committed record is also appended to a
-# history table, in the same transaction, so a check can tell which record was the newest.
-play --log first.log 2>/dev/null || fail "the first run exited $?"
-q "CREATE TABLE history(n INTEGER PRIMARY KEY, value TEXT NOT NULL);
-   CREATE TRIGGER keep_insert AFTER INSERT ON records WHEN new.key = 'SaveData'
-     BEGIN INSERT INTO history(value) VALUES(new.value); END;
-   CREATE TRIGGER keep_update AFTER UPDATE ON records WHEN new.key = 'SaveData'
-     BEGIN INSERT INTO history(value) VALUES(new.value); END;" || fail "cannot add the history table"
-fresh() { q "DELETE FROM records; DELETE FROM history;" || fail "cannot clear the record"; }
-
-# The reference: a climb from a fresh record, not killed. It says how long a run lasts and
-# which records a run commits.
-fresh
+# The reference: a climb not killed says how long a run lasts and how many landings it has.
+rm -rf "$DATA"
 start=$(now_ms)
-play --log reference.log --state reference.json 2>/dev/null || fail "the reference run exited $?"
+"$HOPSPIRE" "${args[@]}" --log reference.log --state reference.json 2>/dev/null || fail "the reference run exited $?"
 span=$(( $(now_ms) - start ))
 (( span > 0 )) || span=1
-landing=$(python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['save']['_jumpTimes'])" reference.json)
-(( landing >= 11 )) || fail "the reference climb made only $landing jumps"
-q "SELECT value FROM history" > reference.txt
-saves=$(wc -l < reference.txt)
-(( saves > 100 )) || fail "the reference run committed only $saves records"
-keys=$(head -1 reference.txt | jq -c 'keys')
-# Landing saves change the record between pauses: it must not be the same record throughout.
-(( $(sort -u reference.txt | wc -l) > landing )) || fail "the records do not follow the climb"
+landings=$(grep -c 'autosave: landing' reference.log)
+(( landings >= 11 )) || fail "the reference climb logged only $landings landings"
+reopen || fail "reopening the reference run's data exited $?"
+# Not killed, it saved once more when it quit: the reopened game shows that last state.
+[[ $(jq -c '.save | [._jumpTimes, ._chessNum, .frogPos, ._usedTime]' reopen.json) == \
+   "$(jq -c '.save | [._jumpTimes, ._chessNum, .frogPos, ._usedTime]' reference.json)" ]] \
+  || fail "the reference run's data does not reopen as it ended"
 
-killed=0 finished=0 failures=0
+killed=0 finished=0 failures=0 worst=0
+declare -A lag=()
 check() {
-  local integrity value newest
-  integrity=$(q "PRAGMA integrity_check" 2>&1) || { echo "kill $i: database does not open: $integrity"; return 1; }
-  [[ $integrity == ok ]] || { echo "kill $i: integrity: $integrity"; return 1; }
-  value=$(q "SELECT value FROM records WHERE key = 'SaveData'") || return 1
-  newest=$(q "SELECT value FROM history ORDER BY n DESC LIMIT 1") || return 1
-  [[ $value == "$newest" ]] || { echo "kill $i: the record is not the newest committed one: $value"; return 1; }
-  if [[ -n $value ]]; then
-    jq -e . >/dev/null 2>&1 <<<"$value" || { echo "kill $i: record is not JSON: $value"; return 1; }
-    # Which landings get their own commit depends on timing (a record still waiting for the
-    # writer is replaced by a newer one), so the record is checked for its make-up, not looked up.
-    [[ $(jq -c 'keys' <<<"$value") == "$keys" ]] || { echo "kill $i: a record of another make-up: $value"; return 1; }
+  local integrity verdict
+  # The game is the first to open the data the kill left.
+  reopen || { echo "kill $i: the game on the killed data exited $?"; return 1; }
+  if grep -E 'cannot be read back|kept it aside|not a readable database|^\[error\] save store' reopen.log; then
+    echo "kill $i: the game found damage"; return 1
   fi
-  if compgen -G "$DATA/*corrupt*" >/dev/null; then echo "kill $i: a file was kept aside"; return 1; fi
-  q "SELECT key FROM records" | grep -q corrupt && { echo "kill $i: a record was kept aside"; return 1; }
+  integrity=$(sqlite3 "$DB" "PRAGMA integrity_check" 2>&1) || { echo "kill $i: database does not open: $integrity"; return 1; }
+  [[ $integrity == ok ]] || { echo "kill $i: integrity: $integrity"; return 1; }
+  verdict=$(behind reopen.json "run-$i.log" reference.json)
+  set -- $verdict
+  [[ $1 != none ]] || { echo "kill $i: the game shows a state no landing had (of $2 logged): $3"; return 1; }
+  lag[$1]=$(( ${lag[$1]:-0} + 1 ))
+  (( $1 > worst )) && worst=$1
+  (( $1 <= 1 )) || { echo "kill $i: the game shows landing $(( $2 - $1 )) of $2 logged: $1 behind"; return 1; }
   return 0
 }
-# Runs until KILLS of them were killed mid-run (one that finishes first does not count). The
-# reference may have run on a busy machine and later runs much faster: a run that finishes
-# before its kill shows that a run now takes at most that long, and the kills are drawn from
-# that shorter span from then on.
+# Runs until KILLS of them were killed mid-run (one that finishes first does not count). A run
+# that finishes before its kill shows that a run now takes at most that long, and the kills
+# are drawn from that shorter span from then on.
 for ((i = 1; killed < KILLS && i <= 4 * KILLS; i++)); do
-  # Each run climbs from a fresh record, so a kill cannot pass on a leftover.
-  fresh
+  rm -rf "$DATA"
   # Started directly (not through a function) so $! is the game itself.
-  "$HOPSPIRE" "${args[@]}" 2>/dev/null &
+  "$HOPSPIRE" "${args[@]}" --log "run-$i.log" 2>/dev/null &
   pid=$!
   delay=$((RANDOM * 32768 + RANDOM))
   delay=$((delay % span + 1))
@@ -87,21 +106,16 @@ for ((i = 1; killed < KILLS && i <= 4 * KILLS; i++)); do
   if (( status == 137 )); then ((++killed)); elif (( status == 0 )); then
     ((++finished))
     span=$delay
+    continue
   else
     echo "run $i exited $status"; ((++failures)); continue
   fi
   check || ((++failures))
 done
 
-# After all that the game still starts normally from the last record and reads it back. A last
-# kill that came before the first commit left nothing to read: one clean run commits a record.
-if [[ -z $(q "SELECT value FROM records WHERE key = 'SaveData'") ]]; then
-  play --log refill.log 2>/dev/null || fail "the refilling run exited $?"
-fi
-play --log last.log 2>/dev/null || fail "the last run exited $?"
-grep -q '读存档SaveData' last.log || fail "the last run did not read the record"
-if grep -E 'cannot be read back|kept it aside|not a readable database' last.log; then fail "the last run found damage"; fi
+summary=""
+for k in $(printf '%s\n' "${!lag[@]}" | sort -n); do summary+=" ${lag[$k]} at $k behind;"; done
 echo "kill_loop: $((i - 1)) runs, $killed killed mid-run, $finished finished first, $failures failures;" \
-     "$saves records per climb"
-(( failures == 0 )) || fail "$failures runs left a bad database"
+     "$landings landings per climb; reopened records:$summary worst $worst"
+(( failures == 0 )) || fail "$failures killed runs lost more than the landing being written"
 (( killed >= KILLS )) || fail "only $killed runs of $((i - 1)) were killed mid-run"

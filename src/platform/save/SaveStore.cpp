@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -70,6 +73,58 @@ std::string failAndRollBack(sqlite3* db) {
     std::string why = sqlite3_errmsg(db);
     if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
     return why;
+}
+
+
+// Commits between two scheduled checkpoints. Each commit of a small record adds a page or two
+// to the journal, so the journal stays within a few dozen KiB.
+constexpr int kCheckpointEvery = 8;
+// SQLite's own checkpoint after this many journal pages, should a burst outrun the schedule.
+constexpr int kAutoCheckpointPages = 16;
+// A checkpointed journal bigger than this is cut back to it when it is next reused; below it,
+// the journal's space stays allocated, so saves on a full disk reuse it instead of growing.
+constexpr int kJournalSizeLimit = 64 * 1024;
+// Between two looks at a lock held by another program.
+constexpr int kBusyPollMs = 5;
+
+// Codes that mean "this may be read but not written here" rather than "this is broken".
+bool isWriteRefusal(int rc) {
+    const int p = primary(rc);
+    return p == SQLITE_READONLY || p == SQLITE_CANTOPEN || p == SQLITE_PERM || p == SQLITE_AUTH ||
+           p == SQLITE_FULL || p == SQLITE_IOERR || p == SQLITE_BUSY;
+}
+
+bool validTableName(std::string_view t) {
+    if (t.empty() || t.size() > 32 || t.front() < 'a' || t.front() > 'z') return false;
+    for (char c : t)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+// A URI for a file path: everything but the plain characters percent-encoded.
+std::string fileUri(const std::filesystem::path& p) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : p.string()) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
+            c == '-' || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::mutex& hookMutex() {
+    static std::mutex m;
+    return m;
+}
+SaveStore::CommitHook& commitHook() {
+    static SaveStore::CommitHook hook;
+    return hook;
 }
 
 // Renames `file` (and a journal beside it, which belongs to it) to the first free
@@ -148,6 +203,7 @@ bool prepareOwnerOnlyFiles(const std::filesystem::path& file, std::string& why) 
 
 } // namespace
 
+
 std::filesystem::path SaveStore::defaultDataDir() {
     // Relative or empty values are to be ignored by the usual rules of the data folder.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
@@ -155,6 +211,11 @@ std::filesystem::path SaveStore::defaultDataDir() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "hopspire";
     return std::filesystem::path("hopspire-data");
+}
+
+void SaveStore::setCommitHook(CommitHook hook) {
+    std::lock_guard lock(hookMutex());
+    commitHook() = std::move(hook);
 }
 
 std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& dataDir) {
@@ -167,6 +228,9 @@ std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& dataDir)
     if (!store->openAt(dir)) {
         Log::error("save store: cannot open " + store->file_.string() + ": " + store->openError_ +
                    "; the game runs without saving");
+    } else if (store->readOnly_) {
+        Log::error("save store: " + store->file_.string() + " can only be read here (" + store->openError_ +
+                   "): the saved progress is loaded, but progress made from now on is not saved");
     } else if (store->movedAside_) {
         Log::error("save store: " + store->file_.string() + " was not a readable database; kept it aside as " +
                    store->movedAside_->string() + " and started a fresh one");
@@ -178,6 +242,31 @@ SaveStore::~SaveStore() {
     if (db_) sqlite3_close_v2(db_);
 }
 
+int SaveStore::onBusy(void* self, int) {
+    auto* store = static_cast<SaveStore*>(self);
+    const int attempt = store->busyCalls_++;
+    bool wait;
+    if (store->busyPolicy_) {
+        wait = store->busyPolicy_(attempt);
+    } else {
+        wait = attempt * kBusyPollMs < kDefaultBusyWaitMs;
+    }
+    if (!wait) return 0;
+    if (attempt == 0 && !store->lockReported_) {
+        store->lockReported_ = true;
+        store->report(false, "save store: " + store->file_.filename().string() +
+                                 " is locked by another program; saving waits for it");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPollMs));
+    return 1;
+}
+
+// Registering the handler again is what clears SQLite's memory of a wait given up before.
+void SaveStore::restartBusyWait() {
+    busyCalls_ = 0;
+    sqlite3_busy_handler(db_, &SaveStore::onBusy, this);
+}
+
 bool SaveStore::openAt(const std::filesystem::path& dir) {
     file_ = dir / kFileName;
     if (!createPrivateDirs(dir, openError_)) return false;
@@ -186,39 +275,105 @@ bool SaveStore::openAt(const std::filesystem::path& dir) {
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(file_.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
-        if (rc != SQLITE_OK) {
-            openError_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            sqlite3_close_v2(db);
-            return false;
-        }
-        db_ = db;
         std::string why;
-        rc = configure(why);
-        if (rc == SQLITE_OK) return true;
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+        if (rc != SQLITE_OK) {
+            why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            sqlite3_close_v2(db);
+        } else {
+            db_ = db;
+            rc = configure(why);
+            if (rc == SQLITE_OK) {
+                checkpoint();
+                return true;
+            }
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+        }
         if (attempt == 0 && isDamagedFile(rc)) {
             std::string renameWhy;
             movedAside_ = renameAside(file_, renameWhy);
             if (movedAside_) continue;
             why += "; " + renameWhy;
         }
+        // Readable but not writable here: what is stored still counts.
+        std::error_code ec;
+        if (isWriteRefusal(rc) && std::filesystem::is_regular_file(file_, ec) && openReadOnly(why)) return true;
         openError_ = why;
         return false;
     }
     return false;
 }
 
-int SaveStore::configure(std::string& why) {
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 2000);
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-        why = "the database file is read-only";
-        return SQLITE_READONLY;
+bool SaveStore::openReadOnly(std::string& why) {
+    auto tryOpen = [this](const std::string& name, int flags, std::string& err) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | flags, nullptr);
+        if (rc == SQLITE_OK) {
+            db_ = db;
+            sqlite3_extended_result_codes(db_, 1);
+            sqlite3_busy_handler(db_, &SaveStore::onBusy, this);
+            int layout = 0;
+            rc = readLayout(layout, err);
+            if (rc == SQLITE_OK && layout > kLayoutVersion) {
+                err = "it was written by a newer version of the game (layout " + std::to_string(layout) + ")";
+                rc = SQLITE_ERROR;
+            }
+            if (rc == SQLITE_OK) {
+                loadTables();
+                return true;
+            }
+        } else {
+            err = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        }
+        sqlite3_close_v2(db);
+        db_ = nullptr;
+        return false;
+    };
+    std::string err;
+    // Reading a journalled database needs its index file, which a read-only folder cannot
+    // hold. Without a journal beside it the file alone is the whole truth and may be read as
+    // one that nothing changes; with a journal it could be out of date, so it is not.
+    if (!tryOpen(file_.string(), 0, err)) {
+        std::filesystem::path wal = file_;
+        wal += "-wal";
+        std::error_code ec;
+        const auto walSize = std::filesystem::file_size(wal, ec);
+        if (!(ec || walSize == 0) || !tryOpen(fileUri(file_) + "?immutable=1", SQLITE_OPEN_URI, err)) {
+            why += "; reading it failed too: " + err;
+            return false;
+        }
     }
-    int layout = 0;
+    readOnly_ = true;
+    openError_ = why;
+    return true;
+}
+
+bool SaveStore::reopenWritable() {
+    sqlite3* reader = db_;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return false;
+    }
+    db_ = db;
+    std::string why;
+    if (configure(why) != SQLITE_OK) {
+        sqlite3_close_v2(db_);
+        db_ = reader;
+        loadTables();
+        return false;
+    }
+    sqlite3_close_v2(reader);
+    readOnly_ = false;
+    openError_.clear();
+    lastFailure_ = "read-only";  // so the first save that lands says saving works again
+    checkpoint();
+    return true;
+}
+
+int SaveStore::readLayout(int& layout, std::string& why) {
+    // The first read of the file: this is where a file that is not a database shows.
     {
-        // The first read of the file: this is where a file that is not a database shows.
         Stmt q(db_, "PRAGMA user_version");
         int rc = q.step();
         if (rc != SQLITE_ROW) {
@@ -227,21 +382,37 @@ int SaveStore::configure(std::string& why) {
         }
         layout = q.integer(0);
     }
+    Stmt q(db_, "PRAGMA quick_check");
+    int rc = q.step();
+    if (rc != SQLITE_ROW) {
+        why = q.error();
+        return rc;
+    }
+    if (q.text(0) != "ok") {
+        why = "the database is damaged: " + q.text(0);
+        return SQLITE_CORRUPT;
+    }
+    return SQLITE_OK;
+}
+
+void SaveStore::loadTables() {
+    tables_.clear();
+    Stmt q(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    while (q.step() == SQLITE_ROW) tables_.insert(q.text(0));
+}
+
+int SaveStore::configure(std::string& why) {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_handler(db_, &SaveStore::onBusy, this);
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        why = "the database file is read-only";
+        return SQLITE_READONLY;
+    }
+    int layout = 0;
+    if (int rc = readLayout(layout, why); rc != SQLITE_OK) return rc;
     if (layout > kLayoutVersion) {
         why = "it was written by a newer version of the game (layout " + std::to_string(layout) + ")";
         return SQLITE_ERROR;
-    }
-    {
-        Stmt q(db_, "PRAGMA quick_check");
-        int rc = q.step();
-        if (rc != SQLITE_ROW) {
-            why = q.error();
-            return rc;
-        }
-        if (q.text(0) != "ok") {
-            why = "the database is damaged: " + q.text(0);
-            return SQLITE_CORRUPT;
-        }
     }
     {
         Stmt q(db_, "PRAGMA journal_mode=WAL");
@@ -255,7 +426,10 @@ int SaveStore::configure(std::string& why) {
             return SQLITE_CANTOPEN;
         }
     }
-    if (int rc = exec(db_, "PRAGMA synchronous=FULL"); rc != SQLITE_OK) {
+    const std::string pragmas = "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=" +
+                                std::to_string(kAutoCheckpointPages) +
+                                "; PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimit);
+    if (int rc = exec(db_, pragmas.c_str()); rc != SQLITE_OK) {
         why = sqlite3_errmsg(db_);
         return rc;
     }
@@ -277,10 +451,40 @@ int SaveStore::configure(std::string& why) {
         why = "unexpected table layout: " + probe.error();
         return SQLITE_ERROR;
     }
+    loadTables();
     return SQLITE_OK;
 }
 
-void SaveStore::markUnread(std::string_view key) { unread_.emplace(key); }
+// Copies what the journal holds into the database without waiting for anyone, so the next
+// commit starts the journal over in the space it already has.
+void SaveStore::checkpoint() {
+    if (!db_ || readOnly_) return;
+    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    commitsSinceCheckpoint_ = 0;
+}
+
+void SaveStore::committed() {
+    if (++commitsSinceCheckpoint_ >= kCheckpointEvery) checkpoint();
+    std::lock_guard lock(hookMutex());
+    if (commitHook()) commitHook()(file_);
+}
+
+void SaveStore::close() {
+    if (!db_) return;
+    const bool wrote = !readOnly_;
+    // The last connection to close folds the journal in and removes it and its index.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    tables_.clear();
+    if (wrote) {
+        std::lock_guard lock(hookMutex());
+        if (commitHook()) commitHook()(file_);
+    }
+}
+
+void SaveStore::markUnread(std::string_view table, std::string_view key) {
+    unread_.emplace(std::string(table), std::string(key));
+}
 
 void SaveStore::report(bool error, std::string line) {
     if (reporter_) reporter_(error, std::move(line));
@@ -288,100 +492,157 @@ void SaveStore::report(bool error, std::string line) {
     else Log::info(line);
 }
 
-bool SaveStore::exists(std::string_view key) {
-    if (!db_) return false;
-    Stmt q(db_, "SELECT 1 FROM records WHERE key = ?1");
+namespace {
+// Table names are checked identifiers; quoted all the same.
+std::string tableSql(std::string_view table) {
+    std::string out;
+    out.reserve(table.size() + 2);
+    out.push_back('"');
+    out.append(table);
+    out.push_back('"');
+    return out;
+}
+} // namespace
+
+bool SaveStore::exists(std::string_view table, std::string_view key) {
+    if (!db_ || !validTableName(table) || !hasTable(table)) return false;
+    Stmt q(db_, ("SELECT 1 FROM " + tableSql(table) + " WHERE key = ?1").c_str());
     q.bind(1, key);
     int rc = q.step();
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) {
         report(true, "save store: cannot read " + std::string(key) + ": " + q.error());
-        markUnread(key);
+        markUnread(table, key);
     }
     return false;
 }
 
-std::optional<std::string> SaveStore::load(std::string_view key) {
-    if (!db_) return std::nullopt;
-    Stmt q(db_, "SELECT value FROM records WHERE key = ?1");
+std::optional<std::string> SaveStore::load(std::string_view table, std::string_view key) {
+    if (!db_ || !validTableName(table) || !hasTable(table)) return std::nullopt;
+    Stmt q(db_, ("SELECT value FROM " + tableSql(table) + " WHERE key = ?1").c_str());
     q.bind(1, key);
     int rc = q.step();
     if (rc == SQLITE_ROW) return q.text(0);
     if (rc != SQLITE_DONE) {
         report(true, "save store: cannot read " + std::string(key) + ": " + q.error());
-        markUnread(key);
+        markUnread(table, key);
     }
     return std::nullopt;
+}
+
+std::vector<std::string> SaveStore::keys(std::string_view table) {
+    std::vector<std::string> out;
+    if (!db_ || !validTableName(table) || !hasTable(table)) return out;
+    Stmt q(db_, ("SELECT key FROM " + tableSql(table) + " ORDER BY key").c_str());
+    while (q.step() == SQLITE_ROW) out.push_back(q.text(0));
+    return out;
 }
 
 namespace {
 
 // Inside a transaction: moves the row `key` to the first free "<key>.corrupt.<n>".
 // Returns the new key, an empty string when `key` has no row, or nothing on error.
-std::optional<std::string> moveAside(sqlite3* db, std::string_view key) {
+std::optional<std::string> moveAside(sqlite3* db, std::string_view table, std::string_view key) {
+    const std::string t = tableSql(table);
     std::string target;
     for (long n = 1;; ++n) {
         target = std::string(key) + ".corrupt." + std::to_string(n);
-        Stmt q(db, "SELECT 1 FROM records WHERE key = ?1");
+        Stmt q(db, ("SELECT 1 FROM " + t + " WHERE key = ?1").c_str());
         q.bind(1, target);
         int rc = q.step();
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) return std::nullopt;
     }
-    Stmt copy(db, "INSERT INTO records(key, value) SELECT ?1, value FROM records WHERE key = ?2");
+    Stmt copy(db, ("INSERT INTO " + t + "(key, value) SELECT ?1, value FROM " + t + " WHERE key = ?2").c_str());
     copy.bind(1, target).bind(2, key);
     if (copy.step() != SQLITE_DONE) return std::nullopt;
     if (sqlite3_changes(db) == 0) return std::string();
-    Stmt drop(db, "DELETE FROM records WHERE key = ?1");
+    Stmt drop(db, ("DELETE FROM " + t + " WHERE key = ?1").c_str());
     drop.bind(1, key);
     if (drop.step() != SQLITE_DONE) return std::nullopt;
     return target;
 }
 
+int createTable(sqlite3* db, std::string_view table) {
+    const std::string sql =
+        "CREATE TABLE IF NOT EXISTS " + tableSql(table) + "(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)";
+    return exec(db, sql.c_str());
+}
+
 } // namespace
 
-bool SaveStore::save(std::string_view key, std::string_view json) {
-    const std::string name(key);
+bool SaveStore::save(std::string_view table, std::string_view key, std::string_view json) {
+    const Entry e{std::string(table), std::string(key), std::string(json)};
+    return saveAll(std::span<const Entry>(&e, 1));
+}
+
+bool SaveStore::saveAll(std::span<const Entry> entries) {
+    std::string names;
+    for (const Entry& e : entries) names += (names.empty() ? "" : ", ") + e.key;
     auto failed = [this](std::string line) {
         if (line != lastFailure_) report(true, line);
         lastFailure_ = std::move(line);
         return false;
     };
-    if (!db_) return failed("save store: not open, the game is not being saved (" + name + " was not written)");
+    lastBusy_ = false;
+    if (!db_) return failed("save store: not open, the game is not being saved (" + names + " was not written)");
+    // Said once, when the store opened; the cause may have gone since (room on the disk, the
+    // folder made writable), which is worth a try at each save.
+    if (readOnly_ && !reopenWritable()) return false;
+    for (const Entry& e : entries)
+        if (!validTableName(e.table)) return failed("save store: could not save " + e.key + ": bad table name");
     std::string failure;
-    if (exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) {
-        failure = failAndRollBack(db_);
-    } else {
+    std::vector<std::string> keptAside;
+    restartBusyWait();
+    int rc = exec(db_, "BEGIN IMMEDIATE");
+    for (std::size_t i = 0; rc == SQLITE_OK && i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (!hasTable(e.table)) rc = createTable(db_, e.table);
+        if (rc != SQLITE_OK) break;
         // A value we could not read this session may still be good: keep it rather than
         // replace it blindly.
-        std::optional<std::string> keptAs = std::string();
-        if (unread_.count(name)) keptAs = moveAside(db_, key);
-        if (!keptAs) {
-            failure = failAndRollBack(db_);
-        } else {
-            Stmt put(db_, "INSERT INTO records(key, value) VALUES(?1, ?2) "
-                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-            put.bind(1, key).bind(2, json);
-            if (put.step() != SQLITE_DONE || exec(db_, "COMMIT") != SQLITE_OK) {
-                failure = failAndRollBack(db_);
-            } else {
-                if (!keptAs->empty())
-                    report(false, "save store: kept the unread value of " + name + " aside as " + *keptAs);
-                unread_.erase(name);
-                if (!lastFailure_.empty()) report(false, "save store: saving works again (" + name + " written)");
-                lastFailure_.clear();
-                return true;
+        if (unread_.count(std::pair<std::string, std::string>(e.table, e.key))) {
+            const auto keptAs = moveAside(db_, e.table, e.key);
+            if (!keptAs) {
+                rc = SQLITE_ERROR;
+                break;
             }
+            if (!keptAs->empty()) keptAside.push_back(e.key + " aside as " + *keptAs);
         }
+        Stmt put(db_, ("INSERT INTO " + tableSql(e.table) + "(key, value) VALUES(?1, ?2) "
+                       "ON CONFLICT(key) DO UPDATE SET value = excluded.value").c_str());
+        put.bind(1, e.key).bind(2, e.value);
+        rc = put.step();
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
-    return failed("save store: could not save " + name + ": " + failure);
+    if (rc == SQLITE_OK) rc = exec(db_, "COMMIT");
+    if (rc != SQLITE_OK) {
+        lastBusy_ = primary(rc) == SQLITE_BUSY || primary(sqlite3_errcode(db_)) == SQLITE_BUSY;
+        failure = failAndRollBack(db_);
+        // Whatever the journal held is folded in now, so that once the disk has room again the
+        // next save starts the journal over instead of having to grow it.
+        checkpoint();
+        if (lastBusy_ && busyPolicy_) return false;
+        return failed("save store: could not save " + names + ": " + failure);
+    }
+    for (const Entry& e : entries) {
+        tables_.insert(e.table);
+        unread_.erase(std::pair<std::string, std::string>(e.table, e.key));
+    }
+    for (const std::string& k : keptAside) report(false, "save store: kept the unread value of " + k);
+    if (!lastFailure_.empty() || lockReported_) report(false, "save store: saving works again (" + names + " written)");
+    lastFailure_.clear();
+    lockReported_ = false;
+    committed();
+    return true;
 }
 
-std::optional<std::string> SaveStore::keepAside(std::string_view key) {
-    if (!db_) return std::nullopt;
+std::optional<std::string> SaveStore::keepAside(std::string_view table, std::string_view key) {
+    if (!db_ || readOnly_ || !validTableName(table) || !hasTable(table)) return std::nullopt;
+    restartBusyWait();
     std::optional<std::string> moved;
     if (exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK) {
-        moved = moveAside(db_, key);
+        moved = moveAside(db_, table, key);
         if (moved && exec(db_, "COMMIT") != SQLITE_OK) moved.reset();
     }
     if (!moved) {
@@ -389,7 +650,8 @@ std::optional<std::string> SaveStore::keepAside(std::string_view key) {
         return std::nullopt;
     }
     if (moved->empty()) return std::nullopt;
-    unread_.erase(std::string(key));
+    unread_.erase(std::pair<std::string, std::string>(table, key));
+    committed();
     return moved;
 }
 

@@ -104,6 +104,7 @@ protected:
 };
 
 TEST_F(AutoSaveScene, LandingSavesWhereTheFrogCameToRest) {
+    engine::LogCapture log;
     const int before = frog.autosave->savesStarted();
     ASSERT_TRUE(jump(800, 40));
     ASSERT_TRUE(landWithoutSavingInFlight());
@@ -124,6 +125,21 @@ TEST_F(AutoSaveScene, LandingSavesWhereTheFrogCameToRest) {
     }
     EXPECT_EQ(*record, now);
 
+    // The landing is logged, and then what its save handed to the writer, in the record's terms.
+    const auto& lines = log.lines();
+    const auto landing = std::find_if(lines.begin(), lines.end(), [&](const auto& l) {
+        return l.text == "autosave: landing " + std::to_string(before + 1);
+    });
+    ASSERT_NE(landing, lines.end());
+    const std::string prefix = "save handed to the writer ";
+    const auto line = std::find_if(landing, lines.end(), [&](const auto& l) { return l.text.rfind(prefix, 0) == 0; });
+    ASSERT_NE(line, lines.end());
+    const auto said = nlohmann::json::parse(line->text.substr(prefix.size()));
+    const auto onDisk = stored(w.dataDir);
+    ASSERT_TRUE(onDisk);
+    for (const char* field : {"_jumpTimes", "_chessNum", "frogPos", "_usedTime"})
+        EXPECT_EQ(said[field], (*onDisk)[field]) << field;
+
     // Standing still saves nothing more.
     w.frames(400);
     EXPECT_EQ(frog.autosave->savesStarted(), before + 1);
@@ -131,7 +147,7 @@ TEST_F(AutoSaveScene, LandingSavesWhereTheFrogCameToRest) {
 }
 
 TEST_F(AutoSaveScene, LandingsCloseTogetherShareOneSaveThatStillHoldsTheLaterRest) {
-    const float interval = frog.autosave->minInterval;
+    const float interval = frog.autosave->minInterval = 3;
     ASSERT_TRUE(jump(800, 40));
     ASSERT_TRUE(landWithoutSavingInFlight());
     w.frames(3);

@@ -146,4 +146,57 @@ TEST_F(BackgroundSaveTest, WorkerFailuresAreLoggedOnceOnTheMainThreadAndKeepTheS
     EXPECT_EQ(log.errorCount(), 2);
 }
 
+TEST_F(BackgroundSaveTest, ALockHeldByAnotherProgramMakesOnlyTheWorkerWaitAndLosesNothing) {
+    data->SaveData().UpdateHeight(1);
+    ASSERT_TRUE(data->Save());
+
+    // Another program takes the database's write lock and keeps it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / engine::SaveStore::kFileName).c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // Landings and pauses meanwhile hand their records over and return; none can have been
+    // written, so none waited for the lock.
+    for (int i = 2; i <= 50; ++i) {
+        data->SaveData().UpdateHeight(static_cast<float>(i));
+        data->SaveInBackground();
+    }
+    EXPECT_EQ(storedHeight(), 1);
+    EXPECT_EQ(data->backgroundCounts().written, 1);
+
+    // Let go: the newest record lands and nothing was refused.
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    data->WaitForBackground();
+    EXPECT_EQ(storedHeight(), 50);
+    EXPECT_EQ(data->backgroundCounts().failed, 0);
+    EXPECT_EQ(log.errorCount(), 0);
+
+    // Quitting under a lock that stays waits a bounded time, says what was not written, and
+    // leaves the stored record whole; once the lock is gone the next save lands.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    data->SaveData().UpdateHeight(60);
+    EXPECT_FALSE(data->Save());
+    EXPECT_EQ(log.count("kept the save file locked"), 1);
+    EXPECT_EQ(storedHeight(), 50);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(data->Save());
+    EXPECT_EQ(storedHeight(), 60);
+}
+
+TEST_F(BackgroundSaveTest, ValuesOfOtherTablesGoWithTheRecordAndQuittingLeavesNoJournal) {
+    data->SaveData().UpdateHeight(3);
+    data->SaveInBackground();
+    data->WriteInBackground("stats", "climb", R"({"falls":2})");
+    data->WriteInBackground("stats", "climb", R"({"falls":3})");
+    data->Close();
+    const fs::path db = dir / engine::SaveStore::kFileName;
+    EXPECT_FALSE(fs::exists(fs::path(db) += "-wal"));
+    EXPECT_FALSE(fs::exists(fs::path(db) += "-shm"));
+    EXPECT_EQ(storedHeight(), 3);
+    auto store = engine::SaveStore::open(dir);
+    EXPECT_EQ(store->load("stats", "climb"), R"({"falls":3})");
+    EXPECT_EQ(log.errorCount(), 0);
+}
+
 } // namespace

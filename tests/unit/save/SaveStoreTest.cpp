@@ -10,6 +10,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using engine::SaveStore;
@@ -214,6 +215,40 @@ TEST_F(SaveStoreTest, ValueThatCouldNotBeReadIsKeptAsideBeforeBeingReplaced) {
     // Once replaced, later saves just overwrite.
     ASSERT_TRUE(store->save("SaveData", "later"));
     EXPECT_FALSE(store->exists("SaveData.corrupt.2"));
+}
+
+TEST_F(SaveStoreTest, TablesOfOtherFeaturesSitBesideTheRecordAndSaveAllIsOneTransaction) {
+    std::vector<fs::path> commits;
+    SaveStore::setCommitHook([&commits](const fs::path& file) { commits.push_back(file); });
+    {
+        auto store = SaveStore::open(dir);
+        ASSERT_TRUE(store->save("SaveData", "record"));
+        EXPECT_FALSE(store->exists("stats", "best"));   // a table never written reads as empty
+        EXPECT_TRUE(store->keys("stats").empty());
+        const SaveStore::Entry both[] = {{"records", "SaveData", "record 2"}, {"stats", "best", "{\"t\":61}"}};
+        ASSERT_TRUE(store->saveAll(both));
+        ASSERT_TRUE(store->save("stats", "climb", "{}"));
+        EXPECT_EQ(store->load("stats", "best"), "{\"t\":61}");
+        EXPECT_EQ(store->keys("stats"), (std::vector<std::string>{"best", "climb"}));
+        EXPECT_EQ(store->load("best"), std::nullopt);  // the record's table is its own
+        EXPECT_EQ(store->keepAside("stats", "climb"), "climb.corrupt.1");
+
+        // One bad part and nothing of the call is written.
+        const SaveStore::Entry bad[] = {{"records", "SaveData", "lost"}, {"no such; table", "k", "v"}};
+        EXPECT_FALSE(store->saveAll(bad));
+        EXPECT_EQ(store->load("SaveData"), "record 2");
+        EXPECT_EQ(commits.size(), 4u);  // the saves and the keeping aside, nothing for the refusal
+        store->close();
+        EXPECT_FALSE(store->isOpen());
+        EXPECT_FALSE(fs::exists(fs::path(db()) += "-wal"));
+        EXPECT_FALSE(fs::exists(fs::path(db()) += "-shm"));
+    }
+    SaveStore::setCommitHook({});
+    ASSERT_EQ(commits.size(), 5u);  // closing folded the journal in: the files changed once more
+    for (const fs::path& f : commits) EXPECT_EQ(f, db());
+    auto again = SaveStore::open(dir);
+    EXPECT_EQ(again->load("stats", "climb.corrupt.1"), "{}");
+    EXPECT_EQ(again->load("SaveData"), "record 2");
 }
 
 TEST_F(SaveStoreTest, DefaultDataFolderFollowsTheEnvironment) {
