@@ -38,8 +38,10 @@ PY
 "$HOPSPIRE" --frames 100000 --input login.jsonl --channel none --data-dir data --log log.txt --state state.json \
   --fps > game.txt 2>&1 &
 game=$!
-window=$(timeout 60 xdotool search --sync --name '^hopspire$' | head -1) || fail "no window"
+timeout 60 xdotool search --sync --name '^hopspire$' >/dev/null || fail "no window"
 until_logged 'scene "GameScene" shown'
+# Looked up again once in play: the renderer may have replaced the first window it made.
+window=$(xdotool search --name '^hopspire$' | tail -1)
 read -r x y w h < <(geometry)
 echo "first window: ${w}x$h at $x,$y"
 (( h >= 1440 * 88 / 100 && h <= 1440 * 92 / 100 )) || fail "the first window is $h tall on a 1440 display"
