@@ -34,7 +34,7 @@ SaveData::~SaveData() {
 }
 
 void SaveData::ChangeChessNum(std::int32_t value) {
-    _chessNum += value;
+    _chessNum = clampCount(std::int64_t(_chessNum) + value);
     if (Game::evnetMgr) {
         ChessData data(_chessNum);
         Game::evnetMgr->sendEvent(EEvent::ChessChange, &data);
@@ -42,9 +42,9 @@ void SaveData::ChangeChessNum(std::int32_t value) {
 }
 
 void SaveData::UpdateChessNum(std::int32_t value) {
-    _chessNum = value;
+    _chessNum = clampCount(value);
     if (Game::evnetMgr) {
-        ChessData data(value);
+        ChessData data(_chessNum);
         Game::evnetMgr->sendEvent(EEvent::ChessChange, &data);
     }
 }
@@ -170,13 +170,23 @@ public:
         return true;
     }
 
-    bool number(std::string_view name, float& out, float min = -std::numeric_limits<float>::max()) {
+    bool number(std::string_view name, float& out, float min, float max) {
         const json* v = field(name);
         if (!v) return false;
         std::string what;
         if (!toFloat(*v, out, what)) return fail(name, what);
-        if (out < min) return fail(name, "below " + std::to_string(min) + ": " + v->dump());
+        if (out < min || out > max) return fail(name, "out of range " + range(min, max) + ": " + v->dump());
         return true;
+    }
+
+    static std::string range(double min, double max) {
+        auto text = [](double d) {
+            std::string s = std::to_string(d);
+            s.erase(s.find_last_not_of('0') + 1);
+            if (!s.empty() && s.back() == '.') s.pop_back();
+            return s;
+        };
+        return "[" + text(min) + ", " + text(max) + "]";
     }
 
     bool integer(std::string_view name, std::int32_t& out, std::int64_t min, std::int64_t max) {
@@ -185,13 +195,13 @@ public:
         if (!v->is_number_integer()) return fail(name, "expected a whole number, got " + v->dump());
         if (v->is_number_unsigned() ? v->get<std::uint64_t>() > static_cast<std::uint64_t>(max)
                                     : (v->get<std::int64_t>() < min || v->get<std::int64_t>() > max))
-            return fail(name, "number out of range: " + v->dump());
+            return fail(name, "out of range " + range(double(min), double(max)) + ": " + v->dump());
         out = static_cast<std::int32_t>(v->get<std::int64_t>());
         return true;
     }
 
     template <std::size_t N>
-    bool vector(std::string_view name, float (&out)[N]) {
+    bool vector(std::string_view name, float (&out)[N], float limit) {
         const json* v = field(name);
         if (!v) return false;
         if (!v->is_array() || v->size() != N)
@@ -199,6 +209,7 @@ public:
         for (std::size_t i = 0; i < N; ++i) {
             std::string what;
             if (!toFloat((*v)[i], out[i], what)) return fail(name, what);
+            if (std::fabs(out[i]) > limit) return fail(name, "out of range " + range(-limit, limit) + ": " + v->dump());
         }
         return true;
     }
@@ -260,11 +271,10 @@ bool SaveData::readInto(SaveData& out, std::string_view text, std::string& error
     }
     FieldReader top(doc, "", error);
     top.field("schemaVersion");
-    const std::int64_t intMax = std::numeric_limits<std::int32_t>::max();
     float lastPos[2] = {}, frog[3] = {};
-    top.number("_height", out._height);
-    top.number("_usedTime", out._usedTime, 0.0f);
-    top.integer("_jumpTimes", out._jumpTimes, 0, intMax);
+    top.number("_height", out._height, -kMaxCoordinate, kMaxCoordinate);
+    top.number("_usedTime", out._usedTime, 0.0f, kMaxUsedTime);
+    top.integer("_jumpTimes", out._jumpTimes, 0, kMaxCount);
     if (const json* points = top.field("_savePointsActive")) {
         if (!points->is_object()) return top.fail("_savePointsActive", "expected an object");
         for (auto it = points->begin(); it != points->end(); ++it) {
@@ -276,7 +286,7 @@ bool SaveData::readInto(SaveData& out, std::string_view text, std::string& error
             out._savePointsActive[index] = it.value().get<bool>();
         }
     }
-    top.vector("_lastSavePosition", lastPos);
+    top.vector("_lastSavePosition", lastPos, kMaxCoordinate);
     if (const json* setting = top.field("_setting")) {
         if (!setting->is_object()) return top.fail("_setting", "expected an object");
         FieldReader s(*setting, "_setting.", error);
@@ -288,10 +298,10 @@ bool SaveData::readInto(SaveData& out, std::string_view text, std::string& error
         s.optionalBoolean("isAudioChosen", out._setting.isAudioChosen);
         if (!s.noOthers()) return false;
     }
-    top.integer("_chessNum", out._chessNum, 0, intMax);
+    top.integer("_chessNum", out._chessNum, 0, kMaxCount);
     top.boolean("showChessBtn", out.showChessBtn);
     top.boolean("hideChessTip", out.hideChessTip);
-    top.vector("frogPos", frog);
+    top.vector("frogPos", frog, kMaxCoordinate);
     top.boolean("privacyEnsure", out.privacyEnsure);
     if (!top.noOthers()) return false;
     out._lastSavePosition = {lastPos[0], lastPos[1]};

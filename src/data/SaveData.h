@@ -23,6 +23,15 @@ public:
     // Version of the persisted form; a record from a newer build is refused, not guessed at.
     static constexpr std::int32_t kSchemaVersion = 1;
 
+    // The ranges a record is held to, when it is read and while it is played. The counters
+    // stop at kMaxCount instead of overflowing (eight digits: more than a lifetime of play, and
+    // the sum of two of them still fits 32 bits); the clock stops just short of 100 hours; a
+    // height or a position beyond kMaxCoordinate (ten times the largest map the level reader
+    // takes) is no place in any tower. Within them every conversion to a whole number fits.
+    static constexpr std::int32_t kMaxCount = 99'999'999;
+    static constexpr float kMaxUsedTime = 359'999.0f;
+    static constexpr float kMaxCoordinate = 1e7f;
+
     // Defaults, then listens for RestartGame on Game::evnetMgr (when the bus exists).
     SaveData();
     ~SaveData();
@@ -40,10 +49,12 @@ public:
     std::int32_t ChessNum() const { return _chessNum; }
 
     void UpdateHeight(float h) { _height = h; }
-    void UpdateTime(float t) { _usedTime = t; }
+    // Stops at kMaxUsedTime (a value that is not a number is kept, and refused when saved).
+    void UpdateTime(float t) { _usedTime = t > kMaxUsedTime ? kMaxUsedTime : t < 0 ? 0.0f : t; }
     void UpdatelastSavePosition(engine::Vec2 p) { _lastSavePosition = p; }
-    void UpdateJump(std::int32_t value) { _jumpTimes = value; }
-    void ChangeJumpTimes(std::int32_t time) { _jumpTimes += time; }
+    // The jump count stays within 0..kMaxCount.
+    void UpdateJump(std::int32_t value) { _jumpTimes = clampCount(value); }
+    void ChangeJumpTimes(std::int32_t time) { _jumpTimes = clampCount(std::int64_t(_jumpTimes) + time); }
     void UpdateSavePoints(std::int32_t index, bool isActive) { _savePointsActive[index] = isActive; }
     // Takes the save point itself, whatever its type, and stores its isActive flag.
     template <class SavePointT>
@@ -51,7 +62,8 @@ public:
     void UpdateSavePoints(std::int32_t index, const SavePointT& value) {
         UpdateSavePoints(index, static_cast<bool>(value.isActive));
     }
-    // Both announce the new count with ChessChange.
+    // Both announce the new count with ChessChange. The count stays within 0..kMaxCount: a
+    // count outside it could not be saved, and every later save would be refused.
     void ChangeChessNum(std::int32_t value);
     void UpdateChessNum(std::int32_t value);
     // Defaults; leaves showChessBtn, hideChessTip and privacyEnsure alone and sends nothing.
@@ -67,10 +79,15 @@ public:
     nlohmann::json toJson() const;
     std::string toJsonText() const;
     // Builds a listening record from a persisted text; nothing (and `error` says why) when the
-    // text is not a complete, valid record of a known version. Values are never clamped.
+    // text is not a complete, valid record of a known version. A value outside the ranges above is
+    // refused, never clamped.
     static std::unique_ptr<SaveData> fromJson(std::string_view text, std::string& error);
     // The same checks without building a record.
     static bool isValidJson(std::string_view text, std::string& error);
+
+    static std::int32_t clampCount(std::int64_t v) {
+        return static_cast<std::int32_t>(v < 0 ? 0 : v > kMaxCount ? kMaxCount : v);
+    }
 
 private:
     struct Detached {};

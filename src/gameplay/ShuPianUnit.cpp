@@ -32,17 +32,21 @@ void ShuPianUnit::onCreate(BaseData* data) {
     _ani = object().getComponentInChildren<engine::Animator>();
 }
 
+namespace {
+// The floor (1..floors) a height is on; clamped before it becomes a whole number, so a height
+// far above the top (or a very low floor height) cannot overflow the conversion.
+std::int32_t floorOf(float height, double floorHeight, std::int32_t floors) {
+    const double at = std::floor(std::max(static_cast<double>(height), 0.0) / floorHeight) + 1;
+    return static_cast<std::int32_t>(std::clamp(at, 1.0, static_cast<double>(floors)));
+}
+} // namespace
+
 std::int32_t ShuPianUnit::floorFor(float height) {
     const tower::TowerMapInfo& map = tower::TowerMap::loaded();
-    if (map.floors > 0 && map.floorHeight > 0) {
-        const auto floor = static_cast<std::int32_t>(std::floor(std::max(height, 0.0f) / map.floorHeight)) + 1;
-        return std::clamp(floor, 1, map.floors);
-    }
+    if (map.floors > 0 && map.floorHeight > 0) return floorOf(height, map.floorHeight, map.floors);
     // No map built: the line table's rows share the tower's usual height.
     const auto floors = static_cast<std::int32_t>(std::max<std::size_t>(TableData::TDialogArr.size(), 1));
-    const float perFloor = kTowerHeight / static_cast<float>(floors);
-    const auto floor = static_cast<std::int32_t>(std::floor(std::max(height, 0.0f) / perFloor)) + 1;
-    return std::clamp(floor, 1, floors);
+    return floorOf(height, kTowerHeight / static_cast<double>(floors), floors);
 }
 
 void ShuPianUnit::fixedUpdate(float dt) {

@@ -135,13 +135,14 @@ TEST_F(SaveDataTest, RecordWrittenByThisVersionStillLoads) {
 TEST_F(SaveDataTest, FloatsSurviveTheTextFormExactly) {
     SaveData r;
     r.UpdateHeight(0.1f);
-    r.UpdateTime(std::numeric_limits<float>::max());
+    const float longest = std::nextafter(SaveData::kMaxUsedTime, 0.0f);
+    r.UpdateTime(longest);
     r.frogPos = {std::numeric_limits<float>::denorm_min(), -0.0f, 1e-30f};
     std::string error;
     auto back = SaveData::fromJson(r.toJsonText(), error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->Height(), 0.1f);
-    EXPECT_EQ(back->UsedTime(), std::numeric_limits<float>::max());
+    EXPECT_EQ(back->UsedTime(), longest);
     EXPECT_EQ(back->frogPos, r.frogPos);
 }
 
@@ -181,6 +182,14 @@ TEST_F(SaveDataTest, UnreadableRecordIsKeptAsideAndTheGameStartsFromDefaults) {
         {"Infinity literal", R"({"schemaVersion":1,"_usedTime":Infinity})", "not valid JSON"},
         {"negative time", with("/_usedTime", -1.0), "_usedTime"},
         {"negative tokens", with("/_chessNum", -1), "_chessNum"},
+        // In the type's range but not in the game's: the next landing or token would overflow,
+        // or the HUD's whole-number conversions would not fit.
+        {"jumps past the counter's end", with("/_jumpTimes", 2147483647), "_jumpTimes: out of range [0, 99999999]"},
+        {"tokens past the counter's end", with("/_chessNum", 100000000), "_chessNum: out of range"},
+        {"height far below any tower", with("/_height", -3e38), "_height: out of range"},
+        {"a clock past 100 hours", with("/_usedTime", 3.4e38), "_usedTime: out of range"},
+        {"frog far away", with("/frogPos/1", 1e30), "frogPos: out of range"},
+        {"return point far away", with("/_lastSavePosition/0", -2e7), "_lastSavePosition: out of range"},
         {"newer schema", with("/schemaVersion", 2), "newer version"},
         {"far newer schema", with("/schemaVersion", 18446744073709551615ULL), "newer version"},
         {"no schema", without("schemaVersion"), "schemaVersion"},
@@ -204,6 +213,32 @@ TEST_F(SaveDataTest, UnreadableRecordIsKeptAsideAndTheGameStartsFromDefaults) {
         EXPECT_EQ(storedRaw("SaveData.corrupt.1"), c.text);
         EXPECT_EQ(storedRaw("SaveData"), std::nullopt);
     }
+}
+
+TEST_F(SaveDataTest, CountersAndTheClockStopAtTheirEndsAndTheRecordStaysWritable) {
+    DataMgr mgr(dir);
+    mgr.Init();
+    SaveData& r = mgr.SaveData();
+    r.UpdateJump(SaveData::kMaxCount);
+    r.ChangeJumpTimes(1);
+    EXPECT_EQ(r.JumpTimes(), SaveData::kMaxCount);
+    r.ChangeJumpTimes(std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(r.JumpTimes(), SaveData::kMaxCount);
+    r.UpdateChessNum(SaveData::kMaxCount - 1);
+    r.ChangeChessNum(3);
+    EXPECT_EQ(r.ChessNum(), SaveData::kMaxCount);
+    r.UpdateChessNum(0);
+    r.ChangeChessNum(-1);
+    EXPECT_EQ(r.ChessNum(), 0);
+    r.UpdateTime(SaveData::kMaxUsedTime + 1);
+    EXPECT_EQ(r.UsedTime(), SaveData::kMaxUsedTime);
+    // All at their ends, the record still saves and reads back as it was.
+    ASSERT_TRUE(mgr.Save());
+    DataMgr again(dir);
+    again.Init();
+    EXPECT_EQ(again.SaveData().JumpTimes(), SaveData::kMaxCount);
+    EXPECT_EQ(again.SaveData().UsedTime(), SaveData::kMaxUsedTime);
+    EXPECT_EQ(log.errorCount(), 0);
 }
 
 TEST_F(SaveDataTest, KeptAsideRecordsAreNeverOverwritten) {
