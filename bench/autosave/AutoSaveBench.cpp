@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -55,6 +56,25 @@ void BM_LandingSaveMainThread(benchmark::State& state) {
     state.counters["written"] = store.data->backgroundCounts().written;
 }
 BENCHMARK(BM_LandingSaveMainThread)->Unit(benchmark::kMicrosecond);
+
+// The same while another program holds the database's write lock: the frame's share must not
+// grow (the worker waits for the lock, the main thread does not). Read against the one above.
+void BM_LandingSaveMainThreadWhileLocked(benchmark::State& state) {
+    Store store;
+    store.data->Save();
+    sqlite3* other = nullptr;
+    sqlite3_open((store.dir / "save.db").c_str(), &other);
+    sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    float t = 0;
+    for (auto _ : state) {
+        store.data->SaveData().UpdateTime(t += 0.02f);
+        store.data->SaveInBackground(true);
+    }
+    state.counters["written while locked"] = store.data->backgroundCounts().written - 1;
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+}
+BENCHMARK(BM_LandingSaveMainThreadWhileLocked)->Unit(benchmark::kMicrosecond);
 
 // Only the encoding, for reference.
 void BM_EncodeRecord(benchmark::State& state) {
