@@ -1,12 +1,14 @@
 #include "gameplay/GameplayComponents.h"
 
 #include "gameplay/CenterTrigger.h"
+#include "gameplay/FloorFraming.h"
 #include "gameplay/ClimbTracker.h"
 #include "gameplay/DestructiblePlatform.h"
 #include "gameplay/LeftTrigger.h"
 #include "gameplay/Lift.h"
 #include "gameplay/LiftTrigger.h"
 #include "gameplay/LockCameraX.h"
+#include "gameplay/StartTrigger.h"
 #include "gameplay/MovablePlatform.h"
 #include "gameplay/Pass.h"
 #include "gameplay/PlayerPhysicCheck.h"
@@ -28,6 +30,8 @@ void registerGameplayComponents(engine::ComponentRegistry& registry) {
     registry.add<LeftTrigger>("LeftTrigger");
     registry.add<RightTrigger>("RightTrigger");
     registry.add<CenterTrigger>("CenterTrigger");
+    registry.add<StartTrigger>("StartTrigger");
+    registry.add<FloorFraming>("FloorFraming");
     registry.add<Pass>("Pass");
     registry.add<ClimbTracker>("ClimbTracker");
     registry.add<LockCameraX>("LockCameraX");

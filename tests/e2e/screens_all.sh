@@ -64,10 +64,11 @@ PY
 CREAM='#faf2de 30' GREEN='#58b850 45' ORANGE='#f09030 45' GREY='#b0b8c4 30' WHITE='#ffffff 30'
 PURPLE='#8050c0 50'
 
-# Title, the play scene with its guide, the settings and the restart question over them.
+# Title, the play scene with its guide, the settings and the restart question over them. The
+# guide opens once the level's templates have loaded, some 40 frames after the login click.
 printf '%s\n' '{"frame": 200, "click": "MainScene/loginBtn"}' '{"frame": 250, "click": "GuideLayer/closeBtn"}' \
   '{"frame": 300, "click": "MainSceneLayer/setBtn"}' '{"frame": 400, "click": "SetLayer/restartGameBtn"}' > menus.jsonl
-run menus --frames 480 --data-dir menus --input menus.jsonl --screenshot 150:title.png --screenshot 240:guide.png \
+run menus --frames 480 --data-dir menus --input menus.jsonl --screenshot 150:title.png --screenshot 246:guide.png \
   --screenshot 370:set.png --screenshot 470:ensure.png
 shot title.png "has 160 890 200 50 $GREEN 0.3" "has 120 170 300 60 #e05040 50 0.4" "busy 0 0 540 1200 30"
 shot guide.png "has 70 64 80 34 $WHITE 0.08" "busy 100 440 340 110 8" "busy 40 560 460 300 20" \

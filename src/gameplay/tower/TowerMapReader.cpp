@@ -77,6 +77,7 @@ const std::vector<PieceDef>& pieceSpecs() {
         {"ZoneLeft", Shape::Rect, {}},
         {"ZoneRight", Shape::Rect, {}},
         {"ZoneCenter", Shape::Rect, {}},
+        {"ZoneStart", Shape::Rect, {}},
         {"Goal", Shape::Rect, {}},
     };
     return defs;
@@ -494,7 +495,7 @@ private:
         } else if (type == "Lift") {
             node["template"] = "level/Lift";
             node["overrides"] = {{"cabin", {{"components", Json::array({{{"type", "Lift"}, {"speed", p.props.at("speed")}}})}}}};
-        } else if (type == "ZoneLeft" || type == "ZoneRight" || type == "ZoneCenter") {
+        } else if (type == "ZoneLeft" || type == "ZoneRight" || type == "ZoneCenter" || type == "ZoneStart") {
             node["template"] = "level/CameraZone" + type.substr(4);
             node["components"] = Json::array({box()});
         } else if (type == "Goal") {

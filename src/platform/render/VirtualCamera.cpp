@@ -65,8 +65,10 @@ float VirtualCamera::aspect() const {
 }
 
 void VirtualCamera::runExtensions(CameraStage stage, CameraState& state, float deltaTime) {
-    for (auto* ext : object().getComponents<CameraExtension>())
-        if (ext->enabled()) ext->postPipelineStageCallback(*this, stage, state, deltaTime);
+    // Walked in place: a list of them would be allocated four times a frame per camera.
+    for (const auto& c : object().components())
+        if (auto* ext = dynamic_cast<CameraExtension*>(c.get()); ext && ext->enabled())
+            ext->postPipelineStageCallback(*this, stage, state, deltaTime);
 }
 
 void VirtualCamera::updateCameraState(float deltaTime) {

@@ -1,0 +1,43 @@
+#include "gameplay/StartTrigger.h"
+
+#include "core/Game.h"
+#include "core/RootRefs.h"
+#include "gameplay/FloorFraming.h"
+#include "gameplay/ZoneCameras.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/render/VirtualCamera.h"
+
+namespace hopspire {
+
+void StartTrigger::_frame(bool on) {
+    ZoneCameras::Rig rig;
+    if (ZoneCameras::rigOverride) rig = *ZoneCameras::rigOverride;
+    else if (Game::root) rig = {Game::root->virtualCam, Game::root->nearCam, Game::root->rightCam, Game::root->leftCam};
+    auto* area = object().getComponent<engine::BoxCollider2D>();
+    for (engine::VirtualCamera* cam : {rig.virtualCam.get(), rig.nearCam.get()}) {
+        if (!cam) continue;
+        auto* framing = cam->object().getComponent<FloorFraming>();
+        if (!framing) {
+            if (!on) continue;
+            framing = &cam->object().addComponent<FloorFraming>();
+        }
+        if (on && area) {
+            framing->floorY = area->bounds().min.y;
+            framing->groundShare = groundShare;
+        }
+        framing->setEnabled(on);
+    }
+}
+
+void StartTrigger::onTriggerEnter2D(engine::Collider2D& other) {
+    if (other.compareTag("Player")) _frame(true);
+}
+
+void StartTrigger::onTriggerExit2D(engine::Collider2D& other) {
+    if (other.compareTag("Player")) _frame(false);
+}
+
+void StartTrigger::onDisable() { _frame(false); }
+
+} // namespace hopspire
