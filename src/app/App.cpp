@@ -2,6 +2,7 @@
 
 #include "app/GameSnapshot.h"
 #include "app/Autoplay.h"
+#include "level/RouteCache.h"
 #include "app/DesktopControls.h"
 #include "app/Harness.h"
 #include "app/InputScript.h"
@@ -318,7 +319,7 @@ int run(int argc, char** argv) {
     std::optional<level::ClimbRoute> route;
     if (options.autoplay) {
         std::string error;
-        route = level::planClimb(assets, "GameScene", error, options.level);
+        route = level::planClimb(assets, "GameScene", error, options.level, level::RouteCache::defaultFolder());
         if (!route) {
             engine::Log::error("autoplay: " + error);
             return 1;

@@ -1,6 +1,7 @@
 #include "level/ClimbRoute.h"
 
 #include "level/LevelReport.h"
+#include "level/RouteCache.h"
 
 #include <cmath>
 #include <limits>
@@ -98,7 +99,11 @@ ClimbRoute makeRoute(const CheckResult& r, const CheckOptions& options, const st
 }
 
 std::optional<ClimbRoute> planClimb(const std::filesystem::path& assets, const std::string& towerAddress,
-                                    std::string& error, const std::string& level) {
+                                    std::string& error, const std::string& level,
+                                    const std::filesystem::path& keepIn) {
+    const RouteCache cache(keepIn);
+    const std::string key = keepIn.empty() ? std::string() : RouteCache::keyFor(assets, towerAddress, level);
+    if (auto kept = cache.find(key)) return kept;
     auto world = JumpSimulator::fromCatalog(assets, towerAddress, error, level);
     if (!world) return std::nullopt;
     CheckOptions options;
@@ -107,7 +112,9 @@ std::optional<ClimbRoute> planClimb(const std::filesystem::path& assets, const s
         error = "the tower \"" + towerAddress + "\" cannot be climbed:\n" + describe(result);
         return std::nullopt;
     }
-    return makeRoute(result, options, world->towerName());
+    ClimbRoute route = makeRoute(result, options, world->towerName());
+    cache.keep(key, route);
+    return route;
 }
 
 } // namespace hopspire::level

@@ -62,8 +62,11 @@ ClimbRoute makeRoute(const CheckResult& r, const CheckOptions& options, const st
 
 // Checks the catalog's tower and returns the route; none (with `error`) when the tower
 // cannot be climbed. `level`, when given, is the map its TowerMap reads instead (--level).
-// Runs an engine of its own: call it before the game's engine exists.
+// Runs an engine of its own: call it before the game's engine exists. With `keepIn`, a
+// route planned before from the same files is taken from that folder, and a new one is kept
+// there (see RouteCache).
 std::optional<ClimbRoute> planClimb(const std::filesystem::path& assets, const std::string& towerAddress,
-                                    std::string& error, const std::string& level = {});
+                                    std::string& error, const std::string& level = {},
+                                    const std::filesystem::path& keepIn = {});
 
 } // namespace hopspire::level

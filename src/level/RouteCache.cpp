@@ -1,0 +1,295 @@
+#include "level/RouteCache.h"
+
+#include "gameplay/PlayerController.h"
+#include "platform/assets/AssetCatalog.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Physics2D.h"
+
+#include <fmt/format.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace hopspire::level {
+
+namespace {
+
+// Raised whenever what a route holds, or how it is planned, changes.
+constexpr int kFormat = 1;
+
+struct Hash {
+    std::uint64_t a = 1469598103934665603ull, b = 0x9e3779b97f4a7c15ull;
+    void add(const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) {
+            a = (a ^ p[i]) * 1099511628211ull;
+            b = (b + p[i] + 1) * 0xff51afd7ed558ccdull;
+            b ^= b >> 29;
+        }
+    }
+    void add(const std::string& s) {
+        const std::uint64_t n = s.size();
+        add(&n, sizeof n);
+        add(s.data(), s.size());
+    }
+    bool addFile(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return false;
+        add(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        return true;
+    }
+};
+
+// The file: a mark, the key, then the route field by field (numbers as their bytes, strings
+// with their length). The tower's route is some ten thousand ways; a text form would cost more
+// to read back than the climb itself.
+constexpr char kMark[4] = {'H', 'S', 'R', 'T'};
+
+struct Writer {
+    std::string out;
+    template <class T>
+    void raw(T v) {
+        out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    void i(int v) { raw<std::int32_t>(v); }
+    void f(float v) { raw(v); }
+    void b(bool v) { raw<std::uint8_t>(v ? 1 : 0); }
+    void str(const std::string& v) {
+        raw<std::uint32_t>(static_cast<std::uint32_t>(v.size()));
+        out += v;
+    }
+    void vec(engine::Vec3 v) {
+        f(v.x);
+        f(v.y);
+        f(v.z);
+    }
+    void jump(const Jump& j) {
+        b(j.right);
+        i(j.holdSteps);
+        i(j.waitSteps);
+    }
+    void mover(const std::optional<MoverPhase>& m) {
+        b(m.has_value());
+        if (!m) return;
+        str(m->path);
+        vec(m->position);
+        f(m->dir);
+        vec(m->target);
+    }
+    void key(const PlaceKey& k) {
+        str(k.support);
+        i(k.slot);
+    }
+};
+
+struct Short {};
+
+struct Reader {
+    const std::string& in;
+    std::size_t at = 0;
+    template <class T>
+    T raw() {
+        if (in.size() - at < sizeof(T)) throw Short{};
+        T v;
+        std::memcpy(&v, in.data() + at, sizeof v);
+        at += sizeof v;
+        return v;
+    }
+    int i() { return raw<std::int32_t>(); }
+    float f() { return raw<float>(); }
+    bool b() { return raw<std::uint8_t>() != 0; }
+    std::size_t count() {
+        const auto n = raw<std::uint32_t>();
+        if (n > in.size() - at) throw Short{}; // every element takes at least a byte
+        return n;
+    }
+    std::string str() {
+        const std::size_t n = count();
+        std::string v = in.substr(at, n);
+        at += n;
+        return v;
+    }
+    engine::Vec3 vec() {
+        const float x = f(), y = f(), z = f();
+        return {x, y, z};
+    }
+    Jump jump() {
+        Jump j;
+        j.right = b();
+        j.holdSteps = i();
+        j.waitSteps = i();
+        return j;
+    }
+    std::optional<MoverPhase> mover() {
+        if (!b()) return std::nullopt;
+        MoverPhase m;
+        m.path = str();
+        m.position = vec();
+        m.dir = f();
+        m.target = vec();
+        return m;
+    }
+    PlaceKey key() {
+        PlaceKey k;
+        k.support = str();
+        k.slot = i();
+        return k;
+    }
+};
+
+std::string encode(const ClimbRoute& r, const std::string& key) {
+    Writer w;
+    w.out.append(kMark, sizeof kMark);
+    w.i(kFormat);
+    w.str(key);
+    w.str(r.tower);
+    w.f(r.slotWidth);
+    w.key(r.startKey);
+    w.raw<std::uint32_t>(static_cast<std::uint32_t>(r.fromStart.size()));
+    for (const Jump& j : r.fromStart) w.jump(j);
+    w.raw<std::uint32_t>(static_cast<std::uint32_t>(r.steps.size()));
+    for (const auto& st : r.steps) {
+        w.jump(st.jump);
+        w.mover(st.sync);
+        w.b(st.lands.has_value());
+        if (st.lands) w.key(*st.lands);
+    }
+    w.raw<std::uint32_t>(static_cast<std::uint32_t>(r.places.size()));
+    for (const RoutePlace& p : r.places) {
+        w.str(p.support);
+        w.i(p.slot);
+        w.f(p.localX);
+        w.vec(p.position);
+        w.jump(p.next);
+        w.i(p.toGoal);
+        w.str(p.nextSupport);
+        w.i(p.nextSlot);
+        w.raw<std::uint32_t>(static_cast<std::uint32_t>(p.ways.size()));
+        for (const auto& way : p.ways) {
+            w.jump(way.jump);
+            w.mover(way.sync);
+        }
+        w.mover(p.sync);
+    }
+    return std::move(w.out);
+}
+
+// The route, or nothing when the bytes are not a whole route of this key.
+std::optional<ClimbRoute> decode(const std::string& bytes, const std::string& key) {
+    if (bytes.size() < sizeof kMark || bytes.compare(0, sizeof kMark, kMark, sizeof kMark) != 0) return std::nullopt;
+    Reader rd{bytes, sizeof kMark};
+    try {
+        if (rd.i() != kFormat || rd.str() != key) return std::nullopt;
+        ClimbRoute r;
+        r.tower = rd.str();
+        r.slotWidth = rd.f();
+        r.startKey = rd.key();
+        for (std::size_t n = rd.count(); n > 0; --n) r.fromStart.push_back(rd.jump());
+        for (std::size_t n = rd.count(); n > 0; --n) {
+            ClimbRoute::Step st;
+            st.jump = rd.jump();
+            st.sync = rd.mover();
+            if (rd.b()) st.lands = rd.key();
+            r.steps.push_back(std::move(st));
+        }
+        for (std::size_t n = rd.count(); n > 0; --n) {
+            RoutePlace p;
+            p.support = rd.str();
+            p.slot = rd.i();
+            p.localX = rd.f();
+            p.position = rd.vec();
+            p.next = rd.jump();
+            p.toGoal = rd.i();
+            p.nextSupport = rd.str();
+            p.nextSlot = rd.i();
+            for (std::size_t k = rd.count(); k > 0; --k) {
+                RoutePlace::Way way;
+                way.jump = rd.jump();
+                way.sync = rd.mover();
+                p.ways.push_back(std::move(way));
+            }
+            p.sync = rd.mover();
+            r.places.push_back(std::move(p));
+        }
+        if (rd.at != bytes.size()) return std::nullopt;
+        return r;
+    } catch (const Short&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::filesystem::path RouteCache::defaultFolder() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "hopspire/routes";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".cache/hopspire/routes";
+    return {};
+}
+
+std::string RouteCache::keyFor(const std::filesystem::path& assets, const std::string& towerAddress,
+                               const std::string& level) {
+    std::string error;
+    auto catalog = engine::AssetCatalog::load(assets, error);
+    if (!catalog) return {};
+    Hash h;
+    h.add(fmt::format("route {} {} {} {} {} {} {} {} {}", kFormat, towerAddress, level,
+                      engine::Engine::FixedDeltaTime, engine::Physics2D::VelocityIterations,
+                      engine::Physics2D::PositionIterations, PlayerController::kStartForce,
+                      PlayerController::kMaxForce, PlayerController::kForceStep));
+    // The program: a rebuilt one may simulate differently.
+    struct stat self{};
+    if (stat("/proc/self/exe", &self) == 0) {
+        h.add(fmt::format("{} {} {}", self.st_size, self.st_mtim.tv_sec, self.st_mtim.tv_nsec));
+    }
+    if (!h.addFile(assets / "catalog.json")) return {};
+    // Every template (the pieces, the frog, the scene) and every map, in address order.
+    for (const std::string& address : catalog->addresses()) {
+        const engine::CatalogEntry* e = catalog->find(address);
+        if (e->kind != "template" && e->kind != "text") continue;
+        h.add(address);
+        if (!h.addFile(e->file)) return {};
+    }
+    return fmt::format("{:016x}{:016x}", h.a, h.b);
+}
+
+std::filesystem::path RouteCache::fileFor(const std::string& key) const { return folder_ / (key + ".route"); }
+
+std::optional<ClimbRoute> RouteCache::find(const std::string& key) const {
+    if (folder_.empty() || key.empty()) return std::nullopt;
+    std::ifstream in(fileFor(key), std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return decode(bytes, key);
+}
+
+bool RouteCache::keep(const std::string& key, const ClimbRoute& route) const {
+    if (folder_.empty() || key.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    if (ec) return false;
+    const std::filesystem::path file = fileFor(key);
+    const std::filesystem::path part = file.string() + fmt::format(".{}.part", getpid());
+    {
+        std::ofstream out(part, std::ios::trunc | std::ios::binary);
+        const std::string bytes = encode(route, key);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::filesystem::remove(part, ec);
+            return false;
+        }
+    }
+    std::filesystem::rename(part, file, ec);
+    if (!ec) return true;
+    std::filesystem::remove(part, ec);
+    return false;
+}
+
+} // namespace hopspire::level
