@@ -122,6 +122,18 @@ int Autoplay::stepsSinceLastLook() {
     return steps;
 }
 
+engine::SceneObject* Autoplay::moverAt(const std::string& path) {
+    // A wait for a ledge looks it up every frame; a search of the whole scene each time would
+    // cost more than the frame. The tower keeps its ledges, so the one found stays the one.
+    if (engine::SceneObject* known = mover_.get();
+        known && path == moverPath_ && known->activeInHierarchy() && !known->destroyRequested())
+        return known;
+    engine::SceneObject* found = engine_.findByPathSuffix(path);
+    moverPath_ = path;
+    mover_ = engine::Ref<engine::SceneObject>(found);
+    return found;
+}
+
 bool Autoplay::click(const std::string& target, int) {
     const double now = engine_.realtimeSinceStartup();
     if (now - lastClickTime_ + kClockSlack < kClickGap) return false;
@@ -319,7 +331,7 @@ bool Autoplay::inTime(engine::SceneObject& frog, int steps) {
     // Once in time, the ledge may move on: a planned stand comes after it.
     if (sync_ && !synced_ && engine_.time() - waitStart_ < kMaxSyncWait) {
         const level::MoverPhase& m = *sync_;
-        engine::SceneObject* mover = engine_.findByPathSuffix(m.path);
+        engine::SceneObject* mover = moverAt(m.path);
         auto* mp = mover ? mover->getComponent<MovablePlatform>() : nullptr;
         if (mp) {
             const bool sameWay = (mp->direction().x > 0) == (m.dir > 0);

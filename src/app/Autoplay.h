@@ -1,5 +1,6 @@
 #pragma once
 #include "level/ClimbRoute.h"
+#include "platform/core/Ref.h"
 
 #include <map>
 #include <optional>
@@ -68,6 +69,7 @@ private:
     void noteFloor(const std::string& support);
     const level::RoutePlace* placeFor(const std::string& support, float localX, engine::Vec3 p) const;
     void letGo();
+    engine::SceneObject* moverAt(const std::string& path);
     void trace(engine::SceneObject& frog, const PlayerController& pc, int steps);
 
     engine::Engine& engine_;
@@ -102,6 +104,8 @@ private:
     std::optional<level::MoverPhase> sync_;
     const level::RoutePlace* current_ = nullptr;
     std::vector<std::string> landings_;
+    std::string moverPath_;
+    engine::Ref<engine::SceneObject> mover_;
 };
 
 } // namespace hopspire::app

@@ -16,6 +16,7 @@ Engine::~Engine() {
     // Objects go first so their components may still reach the systems while they go.
     while (!roots_.empty()) roots_.pop_back();
     components_.clear();
+    for (auto& list : phases_) list.clear();
     // Later systems may lean on earlier ones (the touch screen, the render context) as they go.
     while (!systems_.empty()) systems_.pop_back();
     if (currentEngine == this) currentEngine = nullptr;
@@ -64,6 +65,8 @@ void Engine::activateBuilt(SceneObject& o, bool parentActive) {
 
 void Engine::registerComponent(Component& c) {
     components_.push_back(&c);
+    // Newest last in every phase list too, so each phase calls in creation order.
+    for (auto& list : phases_) list.push_back(&c);
     if (isBuilding() || !c.object_->activeInHierarchy_) return;
     c.awoken_ = true;
     c.awake();
@@ -229,6 +232,25 @@ void Engine::forActiveComponents(std::uint8_t hook, F&& f) {
     }
 }
 
+template <class F>
+void Engine::runPhase(Phase phase, F&& f) {
+    // The list holds every component whose type may do something in this hook, in creation
+    // order. A type that leaves the hook as it is marks itself idle on its first call and
+    // leaves the list for good, so a phase costs the components that have work, not the scene.
+    // Components added during the phase wait at the end for the next frame, as before.
+    auto& list = phases_[static_cast<std::size_t>(phase)];
+    const std::uint8_t hook = static_cast<std::uint8_t>(1u << static_cast<unsigned>(phase));
+    const std::size_t n = list.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c->idleHooks_ & hook) continue;
+        if (c->started_ && c->enabledCalled_ && !c->destroyRequested_) f(*c);
+        if (!(c->idleHooks_ & hook)) list[kept++] = c;
+    }
+    if (kept < n) list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
 void Engine::runFrame(float unscaledDelta) {
     unscaledDeltaTime_ = unscaledDelta;
     realTime_ += unscaledDelta;
@@ -247,19 +269,19 @@ void Engine::runFrame(float unscaledDelta) {
         for (auto& s : systems_) s.system->beforePhysicsStep(*this);
         inFixedStep_ = true;
         runStarts();
-        forActiveComponents(Component::IdleFixedUpdate, [](Component& c) { c.fixedUpdate(FixedDeltaTime); });
+        runPhase(Phase::FixedUpdate, [](Component& c) { c.fixedUpdate(FixedDeltaTime); });
         for (auto& s : systems_) s.system->physicsStep(*this, FixedDeltaTime);
         inFixedStep_ = false;
     }
 
     runStarts();
     const float dt = deltaTime_;
-    forActiveComponents(Component::IdleUpdate, [dt](Component& c) { c.update(dt); });
+    runPhase(Phase::Update, [dt](Component& c) { c.update(dt); });
     runRoutines();
     for (auto& s : systems_) s.system->perFrame(*this);
-    forActiveComponents(Component::IdleLateUpdate, [dt](Component& c) { c.lateUpdate(dt); });
+    runPhase(Phase::LateUpdate, [dt](Component& c) { c.lateUpdate(dt); });
     for (auto& s : systems_) s.system->render(*this);
-    forActiveComponents(Component::IdleGUI, [](Component& c) { c.onGUI(); });
+    runPhase(Phase::GUI, [](Component& c) { c.onGUI(); });
     for (auto& s : systems_) s.system->endFrame(*this);
     flushDestroys();
     ++frameCount_;
@@ -320,6 +342,7 @@ void Engine::flushDestroys() {
                 destroyNow(*o);
             }
         std::erase_if(components_, [](Component* c) { return c->destroyRequested_; });
+        for (auto& list : phases_) std::erase_if(list, [](Component* c) { return c->destroyRequested_; });
         std::erase_if(unstarted_, [](Component* c) { return c->destroyRequested_; });
         for (auto& r : routines_)
             if (r.host->destroyRequested_) r.dead = true;

@@ -6,6 +6,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -155,6 +156,10 @@ private:
     void runStarts();
     template <class F>
     void forActiveComponents(std::uint8_t hook, F&& f);
+    // The per-frame hooks, in the order of Component's idle bits.
+    enum class Phase : std::uint8_t { FixedUpdate, Update, LateUpdate, GUI, Count };
+    template <class F>
+    void runPhase(Phase phase, F&& f);
     void runRoutines();
     void flushDestroys();
     void destroyNow(SceneObject& o);
@@ -180,6 +185,8 @@ private:
     std::vector<SystemEntry> systems_;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<Component*> components_; // every live component, in creation order
+    // Per phase: the live components that may have work in it, in creation order.
+    std::array<std::vector<Component*>, static_cast<std::size_t>(Phase::Count)> phases_;
     std::vector<Component*> unstarted_;
     std::vector<SceneObject*> pendingObjectDestroys_;
     // Weak, like the pending objects: a component's object may go (and free it) before its turn.

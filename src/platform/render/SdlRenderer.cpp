@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -77,11 +79,37 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createHeadless(int width, int height) 
     return r;
 }
 
+namespace {
+
+// On a desktop without a GPU render node an "accelerated" renderer is drawn by a software
+// rasteriser of the GL library: several times the CPU per frame of SDL's own software
+// renderer, and a hundred megabytes more. There the software renderer draws straight into the
+// window's frame buffer. A renderer the user names (SDL_RENDER_DRIVER) is left to SDL.
+bool gpuLikely() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (const char* named = std::getenv("SDL_RENDER_DRIVER"); named && *named) return true;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bool vsync) {
     std::unique_ptr<SdlRenderer> r(new SdlRenderer());
     r->window_ = window;
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    r->renderer_ = SDL_CreateRenderer(window, -1, flags);
+    if (gpuLikely()) {
+        r->renderer_ = SDL_CreateRenderer(window, -1, flags);
+    } else {
+        Log::info("renderer: no GPU render node; drawing with the software renderer");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!r->renderer_) {
         Log::info(std::string("renderer: no accelerated renderer (") + SDL_GetError() + "), using software");
         r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
