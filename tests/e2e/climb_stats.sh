@@ -32,7 +32,13 @@ PY
 "$HOPSPIRE" --headless --frames 100000000 --level levels/demo --input "$SRC/tests/e2e/climb_fall_lift.jsonl" \
   --data-dir killed --channel none --log killed.log &
 pid=$!
-sleep 3
+# Killed once the store holds the seventh landing and the fall, however fast the machine is.
+saved() {
+  [ "$(sqlite3 killed/save.db "SELECT json_extract(value, '$._jumpTimes') FROM records WHERE key = 'SaveData'" 2>/dev/null)" = 7 ] &&
+    [ "$(sqlite3 killed/save.db "SELECT json_extract(value, '$.climb.falls') FROM records WHERE key = 'ClimbStats'" 2>/dev/null)" = 1 ]
+}
+for _ in $(seq 1200); do saved && break; kill -0 "$pid" 2>/dev/null || fail "the long run ended before the kill"; sleep 0.1; done
+saved || fail "the long run never saved its seventh landing and the fall"
 kill -KILL "$pid" 2>/dev/null || fail "the long run ended before the kill"
 wait "$pid" 2>/dev/null || true
 printf '%s\n' '{"frame": 82, "click": "MainScene/loginBtn"}' > login.jsonl
