@@ -11,8 +11,12 @@ namespace {
 // of it: a record that loads must play without overflowing, and stay one that can be saved.
 void play(hopspire::SaveData& r, const std::uint8_t* data, std::size_t size) {
     const float step = 1.0f / 60;
-    for (std::size_t i = 0; i < size && i < 64; ++i) {
-        switch (data[i] % 6) {
+    // Each step once first, the restart last (it clears what the others would overflow), then
+    // as the input's bytes say.
+    const std::uint8_t opening[] = {0, 1, 2, 3, 5};
+    for (std::size_t i = 0; i < sizeof opening + size && i < 64; ++i) {
+        const unsigned op = i < sizeof opening ? opening[i] : data[i - sizeof opening] % 16;
+        switch (op < 4 ? op : op == 15 ? 4 : 5) {
         case 0: r.ChangeJumpTimes(1); break;              // a jump
         case 1: r.ChangeChessNum(3); break;               // a save point or the token ad
         case 2: if (r.ChessNum() > 0) r.ChangeChessNum(-1); break;  // a token used
