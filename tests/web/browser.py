@@ -17,14 +17,15 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 class PageServer:
     """scripts/web-serve on 127.0.0.1 with a free port."""
 
-    def __init__(self, page_dir):
-        self.proc = subprocess.Popen([str(ROOT / "scripts/web-serve"), "--dir", str(page_dir), "--port", "0"],
+    def __init__(self, page_dir, port=0):
+        self.proc = subprocess.Popen([str(ROOT / "scripts/web-serve"), "--dir", str(page_dir), "--port", str(port)],
                                      stdout=subprocess.PIPE, text=True)
         line = self.proc.stdout.readline().strip()
         if not line.startswith("web-serve: http://"):
             self.close()
             raise RuntimeError("the page server did not start: " + line)
         self.url = line.split(" ", 1)[1]
+        self.port = int(self.url.rstrip("/").rsplit(":", 1)[1])
 
     def close(self):
         if self.proc.poll() is None:
@@ -130,12 +131,12 @@ class Browser:
     def reload(self):
         self.call("Page.reload", ignoreCache=False)
 
-    def wait_for(self, expression, timeout=60, what=None):
+    def wait_for(self, expression, timeout=60, what=None, await_promise=False):
         """Polls a page expression until it is truthy; its value."""
         deadline = time.time() + timeout
         while True:
             try:
-                value = self.eval(expression)
+                value = self.eval(expression, await_promise)
             except RuntimeError:
                 value = None
             if value:

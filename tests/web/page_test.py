@@ -146,8 +146,10 @@ def main():
         kept = b.state()["save"]
         check(kept["_jumpTimes"] == jumps0 + 1, f"the pause save holds {kept['_jumpTimes']} jumps")
 
+        page_url = server.url + "?now=2026-01-01T12:00:00&seed=1"
+
         def restored(where):
-            boot(b, server.url + "?now=2026-01-01T12:00:00&seed=1")
+            boot(b, page_url)
             s = b.state()["save"]
             check(s["_jumpTimes"] == kept["_jumpTimes"], f"{where}: jump count {s['_jumpTimes']}, saved {kept['_jumpTimes']}")
             check(all(abs(a - c) < 1e-4 for a, c in zip(s["frogPos"], kept["frogPos"])),
@@ -158,6 +160,27 @@ def main():
         b.close()
         b = Browser(profile=str(profile), **PHONE)
         restored("after a browser restart")
+
+        # Offline: the service worker has the page, the game and its assets; with the server
+        # gone the page still plays.
+        version = (page_dir / "size.json").read_text()
+        version = json.loads(version)["version"]
+        b.eval("navigator.serviceWorker.ready.then(() => true)", await_promise=True)
+        check(b.eval("!!navigator.serviceWorker.controller"), "no service worker controls the page")
+        port = server.port
+        server.close()
+        restored("offline, the server stopped")
+        # A new build's worker replaces the cache: the same page with another version stamp.
+        newer = work / "page-newer"
+        shutil.copytree(page_dir, newer)
+        sw = (newer / "sw.js").read_text().replace(version, "newer" + version[5:])
+        (newer / "sw.js").write_text(sw)
+        (newer / "sw.js.gz").unlink(missing_ok=True)
+        server = PageServer(newer, port=port)
+        b.reload()
+        b.wait_for("caches.keys().then(k => k.length === 1 && k[0] === 'hopspire-newer" + version[5:] + "')",
+                   60, "the new build's cache to replace the old one", await_promise=True)
+        print("page_test: offline play from the worker's cache; a new version replaced the cache")
         b.close()
 
         # The autoplay climb of the practice tower, in a fresh profile on a smaller screen.

@@ -115,7 +115,7 @@ SdlRenderer::Rasteriser::~Rasteriser() {
         stop_ = true;
     }
     wake_.notify_one();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     for (auto& d : done_)
         if (d.surface) SDL_FreeSurface(d.surface);
 }
@@ -129,8 +129,21 @@ void SdlRenderer::Rasteriser::post(const SdlImage* image, std::shared_ptr<const 
 }
 
 std::vector<SdlRenderer::Rasteriser::Done> SdlRenderer::Rasteriser::takeDone() {
+    if (!thread_.joinable()) runSlice();
     std::lock_guard lock(mutex_);
     return std::exchange(done_, {});
+}
+
+void SdlRenderer::Rasteriser::runSlice() {
+    constexpr double SliceSeconds = 0.004;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 start = SDL_GetPerformanceCounter();
+    while (!jobs_.empty()) {
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        done_.push_back({job.image, job.w, job.h, SdlImage::rasterise(*job.svg, job.w, job.h)});
+        if (static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency >= SliceSeconds) break;
+    }
 }
 
 void SdlRenderer::Rasteriser::run() {

@@ -55,6 +55,8 @@ private:
 
 // Rasterises SVG pictures on a thread of its own, so a window never waits for a big one:
 // a frame posts the size it wants and draws the nearest picture it has until it is made.
+// Where there are no threads (a web page) the same queue is worked off on the main thread,
+// a slice of each frame, the pictures coming in the same order.
 class SdlRenderer::Rasteriser {
 public:
     struct Done {
@@ -63,7 +65,9 @@ public:
         SDL_Surface* surface; // null when the picture could not be made
     };
 
-    Rasteriser() : thread_([this] { run(); }) {}
+    explicit Rasteriser(bool ownThread) {
+        if (ownThread) thread_ = std::thread([this] { run(); });
+    }
     ~Rasteriser();
     Rasteriser(const Rasteriser&) = delete;
     Rasteriser& operator=(const Rasteriser&) = delete;
@@ -78,13 +82,16 @@ private:
         int w, h;
     };
     void run();
+    // Without a thread: makes waiting pictures until the slice of this frame is spent (at
+    // least one).
+    void runSlice();
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     std::vector<Done> done_;
     bool stop_ = false;
-    std::thread thread_; // last: starts once the rest is ready
+    std::thread thread_; // started in the body, once the rest is ready
 };
 
 } // namespace engine

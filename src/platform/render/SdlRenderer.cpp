@@ -120,7 +120,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     }
     if (!r->initLibraries()) return nullptr;
     r->owner_ = std::make_shared<Owner>(Owner{r->renderer_});
-    r->rasteriseInBackground(threadsAvailable);
+    r->rasteriseInBackground(true);
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r->renderer_, &w, &h);
@@ -196,7 +196,7 @@ long long SdlRenderer::rasterisations() const { return owner_->rasterisations; }
 void SdlRenderer::rasteriseInBackground(bool on) {
     if (on == (rasteriser_ != nullptr)) return;
     if (on) {
-        rasteriser_ = std::make_unique<Rasteriser>();
+        rasteriser_ = std::make_unique<Rasteriser>(threadsAvailable);
     } else {
         adoptFinished();
         rasteriser_.reset(); // waits for the picture in the making; the rest are dropped

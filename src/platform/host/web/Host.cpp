@@ -24,10 +24,16 @@ Window* attachedWindow = nullptr;
 std::function<std::string()> stateReader;
 std::string stateText;
 bool storageReported = false;
+// How long the last frames' own work took (ms), for the page's benchmark: a ring.
+constexpr int WorkRing = 4096;
+double frameWork[WorkRing];
+int frameWorkCount = 0;
 
 void oneFrame() {
     if (!running) return;
+    const double start = emscripten_get_now();
     const bool more = running->frame();
+    frameWork[frameWorkCount++ % WorkRing] = emscripten_get_now() - start;
     hopspire_host_after_frame();
     if (more) return;
     emscripten_cancel_main_loop();
@@ -81,6 +87,10 @@ EMSCRIPTEN_KEEPALIVE void hopspire_viewport(int* out) {
     out[2] = v.w;
     out[3] = v.h;
 }
+
+// The frame work ring: its address; hopspire_frame_work_count() frames were measured so far.
+EMSCRIPTEN_KEEPALIVE const double* hopspire_frame_work() { return engine::frameWork; }
+EMSCRIPTEN_KEEPALIVE int hopspire_frame_work_count() { return engine::frameWorkCount; }
 
 // The browser refused to keep the save (no IndexedDB, quota): said once, play goes on.
 EMSCRIPTEN_KEEPALIVE void hopspire_storage_failed(const char* why) {

@@ -97,6 +97,13 @@
         var sx = r.width / canvas.width, sy = r.height / canvas.height;
         return {x: r.left + (HEAP32[v] + x) * sx, y: r.top + (HEAP32[v + 1] + y) * sy};
       };
+      // The own work of the last `n` frames (at most 4096), oldest first, in ms.
+      api.frameWork = function(n) {
+        var count = Module['_hopspire_frame_work_count'](), at = Module['_hopspire_frame_work']() >> 3;
+        var out = [];
+        for (var i = Math.max(0, count - Math.min(n || 4096, 4096)); i < count; i++) out.push(HEAPF64[at + (i % 4096)]);
+        return out;
+      };
       api.storage = function() {
         return {mounted: data.mounted, failed: data.failed, syncing: data.syncing || data.again,
                 writes: data.syncs, unsaved: data.mounted && !data.failed && stamp() !== data.synced};
