@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -15,8 +14,17 @@ namespace {
 constexpr std::uint8_t kChanged = 0x80;
 constexpr std::int64_t kMaxRun = 128;
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
-float fromBits(std::uint32_t u) { return std::bit_cast<float>(u); }
+// memcpy rather than std::bit_cast: the browser build's standard library has none.
+std::uint32_t bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+float fromBits(std::uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
 
 void putVarint(std::string& out, std::uint32_t v) {
     while (v >= 0x80) {

@@ -136,6 +136,7 @@ def main():
         check(landed["frog"]["position"][0] > x0 + 0.5, f"the frog did not move right: {x0} -> {landed['frog']}")
         check(landed["save"]["_jumpTimes"] == jumps0 + 1, f"jump count {jumps0} -> {landed['save']['_jumpTimes']}")
         print(f"page_test: jumped right from x {x0:.2f} to {landed['frog']['position'][0]:.2f}")
+        b.screenshot(work / "page-after-jump.png")
 
         # Hiding the page is the application pause: it saves, and the save reaches IndexedDB.
         # (The handler runs within the dispatch: the save and the write-out have started when it returns.)
