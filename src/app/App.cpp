@@ -289,8 +289,6 @@ int run(int argc, char** argv) {
     if (auto exitCode = parseOptions(argc, argv, options)) return *exitCode;
     std::signal(SIGINT, onQuitSignal);
     std::signal(SIGTERM, onQuitSignal);
-    // A full disk under a file size limit must fail the save, not end the game.
-    std::signal(SIGXFSZ, SIG_IGN);
 
     if (!options.logFile.empty() && !engine::Log::toFile(options.logFile.string())) {
         std::cerr << "hopspire: --log: cannot write " << options.logFile.string() << "\n";

@@ -5,12 +5,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/VirtualCamera.h"
-#include "timing/TimerComponent.h"
-
-#if __has_include("services/YMHelper.h")
 #include "services/YMHelper.h"
-#define HOPSPIRE_HAVE_YMHELPER 1
-#endif
+#include "timing/TimerComponent.h"
 
 namespace hopspire {
 
@@ -36,9 +32,7 @@ void Root::awake() {
 void Root::start() {
     Game::init(this);
     sizeCameras();
-#ifdef HOPSPIRE_HAVE_YMHELPER
     if (Game::sdkMgr && Game::sdkMgr->YMHelper) Game::sdkMgr->YMHelper->RecordGameStart();
-#endif
 }
 
 float Root::followCameraSize(int screenWidth, int screenHeight) {

@@ -9,16 +9,12 @@
 #include "platform/ui/Text.h"
 #include "scenes/SceneMgr.h"
 #include "services/SDKMgr.h"
+#include "services/TapTapHelper.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
 #include <cstdint>
-
-#if __has_include("services/TapTapHelper.h")
-#include "services/TapTapHelper.h"
-#define HOPSPIRE_HAVE_TAPTAPHELPER 1
-#endif
 
 namespace hopspire {
 
@@ -44,13 +40,11 @@ void MainScene::onEnterStart() {
 void MainScene::onEnterEnd() {}
 
 void MainScene::onLoginButtonClick() {
-#ifdef HOPSPIRE_HAVE_TAPTAPHELPER
     if (Game::sdkMgr && Game::sdkMgr->TapTapHelper) {
         Game::sdkMgr->TapTapHelper->InitAntiAddict();
         Game::sdkMgr->TapTapHelper->TryLogin();
         return;
     }
-#endif
     if (Game::sceneMgr) Game::sceneMgr->changeScene(TScene::GameScene);
 }
 

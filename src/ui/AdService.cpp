@@ -3,12 +3,8 @@
 #include "core/AdsData.h"
 #include "core/Game.h"
 #include "platform/core/Log.h"
-#include "services/SDKMgr.h"
-
-#if __has_include("services/CSJHelper.h")
 #include "services/CSJHelper.h"
-#define HOPSPIRE_HAVE_CSJHELPER 1
-#endif
+#include "services/SDKMgr.h"
 
 namespace hopspire {
 
@@ -17,12 +13,10 @@ void AdService::loadRewardAd(const std::shared_ptr<AdsData>& offer) {
         loadRewardAdHook(offer);
         return;
     }
-#ifdef HOPSPIRE_HAVE_CSJHELPER
     if (Game::sdkMgr && Game::sdkMgr->CsjHelper) {
         Game::sdkMgr->CsjHelper->LoadRewardAd(offer);
         return;
     }
-#endif
     if (!offer) {
         engine::Log::error("AdService: an ad offer was accepted without its record; nothing is granted");
         return;
@@ -41,9 +35,7 @@ void AdService::preloadRewardedVideo() {
         preloadHook();
         return;
     }
-#ifdef HOPSPIRE_HAVE_CSJHELPER
     if (Game::sdkMgr && Game::sdkMgr->CsjHelper) Game::sdkMgr->CsjHelper->PreloadSetAuth();
-#endif
 }
 
 } // namespace hopspire

@@ -2,10 +2,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#ifdef HOPSPIRE_HAVE_ASSETS
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetLoader.h"
-#endif
 
 namespace engine::ui {
 
@@ -23,7 +21,6 @@ const engine::Image* Image::picture(Renderer& renderer) {
     loadedAddress_ = sprite;
     loadedWith_ = &renderer;
     failed_ = true; // until it has worked; one error line per sprite, not one per frame
-#ifdef HOPSPIRE_HAVE_ASSETS
     auto* loader = engine().system<AssetLoader>();
     const CatalogEntry* entry = loader ? loader->catalog().find(sprite) : nullptr;
     if (!entry) {
@@ -37,10 +34,6 @@ const engine::Image* Image::picture(Renderer& renderer) {
     }
     failed_ = false;
     return loaded_.get();
-#else
-    Log::error("Image on \"" + object().path() + "\": no asset catalog to find sprite \"" + sprite + "\"");
-    return nullptr;
-#endif
 }
 
 RectF Image::fittedRect(const RectF& rect, float naturalWidth, float naturalHeight) const {
