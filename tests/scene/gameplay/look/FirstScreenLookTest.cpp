@@ -1,0 +1,64 @@
+#include "scene/gameplay/look/LookWorld.h"
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "scenes/GameScene.h"
+#include "units/BaseUnit.h"
+
+#include <string>
+
+namespace {
+
+struct FirstScreenMap {
+    const char* name;
+    const char* map;
+};
+
+void PrintTo(const FirstScreenMap& m, std::ostream* os) { *os << m.map; }
+
+class FirstScreen : public ::testing::TestWithParam<FirstScreenMap> {
+protected:
+    void TearDown() override { hopspire::tower::TowerMap::mapOverride.clear(); }
+};
+
+// The first screen of play shows the climb: the ground under the frog is a strip at the
+// bottom, not half of the picture, and the frog stands low on the screen with the ledges
+// above it. Higher up, the camera centres the frog as before.
+TEST_P(FirstScreen, FramesTheClimbNotTheGround) {
+    hopspire::tower::TowerMap::mapOverride = GetParam().map;
+    LookWorld look;
+    hopspire::GameScene* scene = look.w.play([](hopspire::SaveData& s) { s.GlobalSetting().isGuideEnd = true; });
+    ASSERT_NE(scene, nullptr);
+    look.w.frames(60);
+    engine::SceneObject* ground = scene->object().find("tower/map/floor1/ground");
+    ASSERT_NE(ground, nullptr);
+    const float floorTop = ground->getComponent<engine::BoxCollider2D>()->bounds().max.y;
+    engine::SceneObject* frog = &scene->character()->object();
+
+    ASSERT_TRUE(look.capture(std::string("first-") + GetParam().name));
+    const float groundTopOnScreen = look.render->worldToScreen({0, floorTop}).y;
+    const float groundShare = 1 - groundTopOnScreen / LookWorld::H;
+    EXPECT_LE(groundShare, 0.2f) << "the ground fills " << groundShare * 100 << " % of the first screen";
+    EXPECT_GT(groundShare, 0.05f) << "the frog should still be seen standing on something";
+    const float frogY = look.render->worldToScreen(frog->transform().position().xy()).y / LookWorld::H;
+    EXPECT_GT(frogY, 0.7f) << "the frog is not low on the screen";
+
+    // Up the tower (out of the start's zone) the frog is centred again.
+    frog->transform().setPosition({frog->transform().position().x, floorTop + 60, 0});
+    frog->getComponent<engine::Rigidbody2D>()->setVelocity({0, 0});
+    look.w.frames(2);
+    frog->getComponent<engine::Rigidbody2D>()->setVelocity({0, 0});
+    frog->transform().setPosition({frog->transform().position().x, floorTop + 60, 0});
+    look.w.frames(120);
+    ASSERT_TRUE(look.capture(std::string("higher-") + GetParam().name));
+    const float higherY = look.render->worldToScreen(frog->transform().position().xy()).y / LookWorld::H;
+    EXPECT_NEAR(higherY, 0.5f, 0.12f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, FirstScreen,
+                         ::testing::Values(FirstScreenMap{"tower", "levels/tower"}, FirstScreenMap{"demo", "levels/demo"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
