@@ -99,15 +99,10 @@ void report(benchmark::State& state, const MapFrames& tower, const MapFrames& ta
 }
 
 void towerAgainstTall(benchmark::State& state, bool headless) {
-    std::unique_ptr<bench::VirtualDisplay> display;
-    std::unique_ptr<bench::UseDisplay> use;
-    if (!headless) {
-        display = std::make_unique<bench::VirtualDisplay>();
-        if (display->name.empty()) {
-            state.SkipWithError("no virtual display (Xvfb)");
-            return;
-        }
-        use = std::make_unique<bench::UseDisplay>(display->name);
+    const bench::WindowedRun window(headless);
+    if (!window.ready()) {
+        state.SkipWithError("no virtual display (Xvfb)");
+        return;
     }
     bench::TallTowerAssets tall(HOPSPIRE_ASSETS_DIR, 10);
     MapFrames a, b;

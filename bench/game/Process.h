@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -166,6 +167,19 @@ struct UseDisplay {
         if (had) setenv("DISPLAY", old.c_str(), 1);
         else unsetenv("DISPLAY");
     }
+};
+
+// What a run needs to draw in a window: a virtual display of its own that this process's windows
+// use while it lives; nothing for a headless run. Not ready when a window run found no Xvfb.
+struct WindowedRun {
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<UseDisplay> use;
+    explicit WindowedRun(bool headless) {
+        if (headless) return;
+        display = std::make_unique<VirtualDisplay>();
+        if (!display->name.empty()) use = std::make_unique<UseDisplay>(display->name);
+    }
+    bool ready() const { return !display || use; }
 };
 
 } // namespace bench

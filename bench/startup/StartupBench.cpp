@@ -112,15 +112,10 @@ std::optional<Boot> bootInChild(bool headless) {
 }
 
 void startup(benchmark::State& state, bool headless) {
-    std::unique_ptr<bench::VirtualDisplay> display;
-    std::unique_ptr<bench::UseDisplay> use;
-    if (!headless) {
-        display = std::make_unique<bench::VirtualDisplay>();
-        if (display->name.empty()) {
-            state.SkipWithError("no virtual display (Xvfb)");
-            return;
-        }
-        use = std::make_unique<bench::UseDisplay>(display->name);
+    const bench::WindowedRun window(headless);
+    if (!window.ready()) {
+        state.SkipWithError("no virtual display (Xvfb)");
+        return;
     }
     const double exec = execCost();
     std::vector<Boot> boots;
