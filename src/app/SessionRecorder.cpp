@@ -27,13 +27,8 @@ SessionRecorder::SessionRecorder(engine::Engine& engine, engine::Touchscreen& to
 
 SessionRecorder::~SessionRecorder() { touch_.setQueueTap({}); }
 
-int SessionRecorder::fixedFrameForSteps(long long steps) {
-    // The engine's own accumulator at fixed 1/60 s frames, computed once up to the furthest
-    // step asked for.
-    static std::vector<int> firstFrame{0};
-    static double accumulator = 0;
-    static long long run = 0;
-    static int frames = 0;
+int SessionRecorder::FixedFrames::forSteps(long long steps) {
+    // The engine's own accumulator at fixed 1/60 s frames.
     while (static_cast<long long>(firstFrame.size()) <= steps) {
         accumulator += std::min(1.0f / 60, engine::Engine::MaximumDeltaTime);
         ++frames;
@@ -48,7 +43,7 @@ int SessionRecorder::fixedFrameForSteps(long long steps) {
 
 int SessionRecorder::frame() const {
     if (headless_) return engine_.frameCount();
-    lastFrame_ = std::max(lastFrame_, fixedFrameForSteps(engine_.fixedStepCount()));
+    lastFrame_ = std::max(lastFrame_, fixedFrames_.forSteps(engine_.fixedStepCount()));
     return lastFrame_;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace engine {
 class Engine;
@@ -36,10 +38,18 @@ public:
     // Writes the recording to `file` (--record); false with an error line when it cannot.
     bool write(const std::filesystem::path& file) const;
 
-    // The frame of a 1/60 s fixed-frame run at whose start `steps` physics steps have run.
-    static int fixedFrameForSteps(long long steps);
-
 private:
+    // The frames of a 1/60 s fixed-frame run, worked out as far as the furthest step asked for.
+    struct FixedFrames {
+        // The frame at whose start `steps` physics steps have run.
+        int forSteps(long long steps);
+
+        std::vector<int> firstFrame{0};
+        double accumulator = 0;
+        long long run = 0;
+        int frames = 0;
+    };
+
     int frame() const;
 
     engine::Engine& engine_;
@@ -49,6 +59,7 @@ private:
     bool inClick_ = false;
     // Window runs: never earlier than an action already recorded.
     mutable int lastFrame_ = 0;
+    mutable FixedFrames fixedFrames_;
 };
 
 } // namespace hopspire::app

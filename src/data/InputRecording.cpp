@@ -42,10 +42,12 @@ bool writePrivate(const std::filesystem::path& file, const std::string& text, bo
 }
 } // namespace
 
-InputRecording& InputRecording::session() {
-    static InputRecording recording;
-    return recording;
-}
+namespace {
+// Declared before main, like every field of the game's state.
+InputRecording& sessionRecording = GameState::field(InputRecording());
+} // namespace
+
+InputRecording& InputRecording::session() { return sessionRecording; }
 
 void InputRecording::_add(int frame, std::string line) {
     _text += line;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include "platform/core/Vec.h"
 
 #include <cstddef>
@@ -40,7 +41,8 @@ public:
 
     // Called with each replay saved and its text: where a platform hands the file to the
     // player (a download in a browser). Unset on the desktop, where the file is the result.
-    static inline std::function<void(const std::filesystem::path& file, const std::string& text)> replaySaved;
+    static inline std::function<void(const std::filesystem::path& file, const std::string& text)>& replaySaved =
+        GameState::field(std::function<void(const std::filesystem::path&, const std::string&)>());
 
 private:
     void _add(int frame, std::string line);

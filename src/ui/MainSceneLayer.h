@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GameState.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Ref.h"
 #include "ui/BaseLayer.h"
@@ -46,7 +47,7 @@ public:
 
     bool counterOn() const { return _counterOn; }
     // Called each time the clock has counted a physics step (the climb's tracker listens).
-    static inline std::function<void()> clockStepped;
+    static inline std::function<void()>& clockStepped = GameState::field(std::function<void()>());
     // The distance text for a height: never below zero.
     static std::int32_t distanceLeft(std::int32_t height);
 

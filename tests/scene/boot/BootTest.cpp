@@ -4,11 +4,13 @@
 #include "audio/AudioMgr.h"
 #include "core/DynamicGameData.h"
 #include "core/ServiceSettings.h"
+#include "data/InputRecording.h"
 #include "data/TableData.h"
 #include "gameplay/ZoneCameras.h"
 #include "gameplay/tower/TowerMap.h"
 #include "ui/AdService.h"
 #include "ui/FPSDisplay.h"
+#include "ui/MainSceneLayer.h"
 #include "core/EventMgr.h"
 #include "boot/GameMgr.h"
 #include "boot/PlatMgr.h"
@@ -222,6 +224,9 @@ TEST(Boot, ShutdownLeavesNothingOfTheRunBehind) {
     FPSDisplay::requested = true;
     DynamicGameData::StopPlayerInput = true;
     DynamicGameData::InLiftArea = true;
+    MainSceneLayer::clockStepped = [] {};
+    InputRecording::replaySaved = [](const std::filesystem::path&, const std::string&) {};
+    InputRecording::session().touchDown(3, {1, 2});
     ASSERT_TRUE(Game::root && Game::uiMgr && DynamicGameData::frog && UIMgr::dropFrogCharge);
     ASSERT_FALSE(TableData::TDialogArr.empty());
     ASSERT_FALSE(tower::TowerMap::mapOverride.empty());
@@ -245,6 +250,9 @@ TEST(Boot, ShutdownLeavesNothingOfTheRunBehind) {
     EXPECT_TRUE(Root::dataDir.empty());
     EXPECT_FALSE(Root::channelOverride);
     EXPECT_TRUE(TableData::TDialogArr.empty());
+    EXPECT_FALSE(MainSceneLayer::clockStepped) << "the climb tracker's clock hook";
+    EXPECT_FALSE(InputRecording::replaySaved) << "the replay download hook";
+    EXPECT_EQ(InputRecording::session().lines(), 0u) << "the run's input recording";
 }
 
 TEST(Boot, PlatformHookByRunningPlatform) {
