@@ -118,6 +118,11 @@ void Lift::fixedUpdate(float dt) {
     // Towards the point one unit up: never more than a unit per step, however fast.
     const float step = std::clamp(speed * dt, 0.0f, 1.0f);
     transform().setPosition({pos.x, pos.y + step, pos.z});
+    // The rider goes up with the lift wherever it stands: one beside the cabin (on the floor,
+    // just inside the area) would otherwise fall back each step, never leave through the top,
+    // and the frozen input would never come back.
+    if (engine::SceneObject* r = _rider.get(); r && r->transform().parent() == &transform())
+        if (auto* rb = r->getComponent<engine::Rigidbody2D>()) rb->setVelocity({0, 0});
 }
 
 } // namespace hopspire

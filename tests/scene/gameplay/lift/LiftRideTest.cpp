@@ -258,6 +258,39 @@ TEST_P(LiftRide, NoHopEndsOutsideTheAreaWithARideOffered) {
     EXPECT_GT(inside, 0) << "none of " << hops << " hops came to rest in the area";
 }
 
+// A frog that stands beside the cabin when the ride starts, on the lift's floor and just
+// inside the area, still rises with the lift and is set down at the top: left where it
+// stood, the ride would never end and the input would stay frozen.
+TEST_P(LiftRide, ARiderBesideTheCabinRidesToo) {
+    std::optional<int> landingHold;
+    for (int hold = 6; hold <= GetParam().maxHold && !landingHold; ++hold)
+        if (hopIn(hold)) landingHold = hold;
+    ASSERT_TRUE(landingHold);
+    closeOffer();
+    const engine::Bounds2D cabin = lift->object().getComponent<engine::CapsuleCollider2D>()->bounds();
+    const engine::Bounds2D base = boxOf(liftObj->find("base"));
+    const engine::Bounds2D f = frogBox->bounds();
+    const float half = (f.max.x - f.min.x) / 2;
+    // On the wider side of the floor, a hair from the cabin (within the physics' contact skin).
+    const bool left = cabin.min.x - base.min.x > base.max.x - cabin.max.x;
+    placeFrog({left ? cabin.min.x - half - 0.005f : cabin.max.x + half + 0.005f, base.max.y + 0.7f});
+    ASSERT_TRUE(DynamicGameData::InLiftArea);
+    ASSERT_FALSE(cabinUnderFrog());
+    const float foot = frog->transform().position().y;
+
+    lift->StartLift();
+    float highest = foot;
+    int frames = 0;
+    for (; frames < 1200 && (frames < 70 || DynamicGameData::StopPlayerInput); ++frames) {
+        w.frames(1);
+        highest = std::max(highest, frog->transform().position().y);
+    }
+    ASSERT_FALSE(DynamicGameData::StopPlayerInput) << "the ride never ended, frog at y " << frog->transform().position().y;
+    EXPECT_GT(highest, foot + 30);
+    w.frames(120);
+    EXPECT_TRUE(onTopOf(exitLedge)) << "the frog is not on the exit ledge";
+}
+
 // An offer still on screen when the frog is out of the area again (pushed, or a restart) is
 // taken back: accepting it could only show a video for nothing.
 TEST_P(LiftRide, AnOfferLeftBehindIsWithdrawn) {
