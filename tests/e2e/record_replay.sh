@@ -1,27 +1,51 @@
-# A scripted climb of the practice tower (up the ledges to the lift, its offer accepted, a
-# fall back to the floor, a hop) recorded with --record, then replayed from the recording
-# alone on fresh data: the replay's snapshot is the original's, byte for byte.
+# A scripted climb of the practice tower on the shipped channel, recorded with --record and
+# replayed from the recording alone on fresh data: the replay's snapshots are the original's,
+# byte for byte. The climb signs in through the store's overlay, closes the guide, hops onto
+# the lift's cabin, accepts its offer, skips and closes the stand-in's video, rides to the
+# top, steps off the exit ledge and falls twice on the way down.
 source "$(dirname "$0")/lib.bash"
 cd "$WORK"
-"$HOPSPIRE" --headless --frames 1400 --level levels/demo --input "$SRC/tests/e2e/climb_fall_lift.jsonl" \
-  --data-dir first --channel none --log first.txt --state first.json --record climb.jsonl || fail "run exited $?"
-grep -q '^\[error\]' first.txt && fail "errors in the log: $(grep '^\[error\]' first.txt | head -5)"
-python3 - climb.jsonl first.json <<'PY' || fail "recording check failed"
+export XDG_DATA_HOME="$WORK/xdg" XDG_CONFIG_HOME="$WORK/xdg-config"
+# One run, with snapshots mid-ride (NAME-ride.json), just after it (NAME-top.json) and at the end.
+run() { # data folder, input script, frames, NAME, more options
+  local data=$1 script=$2 frames=$3 name=$4
+  shift 4
+  "$HOPSPIRE" --headless --frames "$frames" --level levels/demo --input "$script" --data-dir "$data" \
+    --log "$name.txt" --state "$name.json" --state-at "1600:$name-ride.json" --state-at "1940:$name-top.json" "$@" \
+    || fail "$name exited $?"
+  grep -q '^\[error\]' "$name.txt" && fail "errors in the $name log: $(grep '^\[error\]' "$name.txt" | head -5)"
+  return 0
+}
+run first "$SRC/tests/e2e/climb_ride_falls.jsonl" 2400 first --record climb.jsonl
+python3 - climb.jsonl first-ride.json first-top.json first.json <<'PY' || fail "recording check failed"
 import json, sys
 lines = [json.loads(l) for l in open(sys.argv[1])]
 clicks = [l["click"] for l in lines if "click" in l]
-assert clicks == ["MainScene/loginBtn", "GuideLayer/closeBtn", "AdsLayer/playAdsBtn"], clicks
-# Seven charge-jumps, each a press and a release, and the quit where the run ended.
-assert sum(1 for l in lines if l.get("touch") == "down") == 7, lines
-assert lines[-1] == {"frame": 1399, "app": "quit"}, lines[-1]
-s = json.load(open(sys.argv[2]))
-assert s["save"]["_jumpTimes"] == 7, s["save"]
-assert s["frog"]["position"][1] < 1, "the frog did not fall back to the floor: %s" % s["frog"]
+assert clicks == ["MainScene/loginBtn", "signInBtn", "GuideLayer/closeBtn", "AdsLayer/playAdsBtn",
+                  "adSkipBtn", "adCloseBtn"], clicks
+# Nine charge-jumps, each a press and a release, and the quit where the run ended.
+assert sum(1 for l in lines if l.get("touch") == "down") == 9, lines
+assert lines[-1] == {"frame": 2399, "app": "quit"}, lines[-1]
+ride, top, end = (json.load(open(name)) for name in sys.argv[2:])
+# Riding: input frozen inside the area, the lift's sound on, the frog well up the shaft.
+assert ride["flags"] == {"InLiftArea": True, "StopPlayerInput": True}, ride["flags"]
+assert ride["audio"]["effect"]["clip"] == "liftRun" and ride["audio"]["effect"]["playing"], ride["audio"]
+assert 25 < ride["frog"]["position"][1] < 40, ride["frog"]
+# At the top: out of the area on the exit ledge (its top at 46.4), control back, sound off.
+assert top["flags"] == {"InLiftArea": False, "StopPlayerInput": False}, top["flags"]
+assert abs(top["frog"]["position"][1] - 47.015) < 0.01 and not top["frog"]["isJumping"], top["frog"]
+assert not top["audio"]["effect"]["playing"], top["audio"]
+# Then down twice: onto the ledge below the exit (7) and onto the moving one under it (5).
+c = end["climbs"]["stats"]["climb"]
+assert (c["falls"], c["biggestFall"], c["heightLost"]) == (2, 7, 12), c
+assert end["save"]["_jumpTimes"] == 9, end["save"]
 PY
 [ "$(stat -c %a climb.jsonl)" = 600 ] || fail "the recording is not private: $(stat -c %a climb.jsonl)"
 # The replay needs no --frames of the original's: it ends at the recorded quit.
-"$HOPSPIRE" --headless --frames 100000 --level levels/demo --input climb.jsonl --data-dir second --channel none \
-  --log second.txt --state second.json --record again.jsonl || fail "replay exited $?"
-cmp -s first.json second.json || fail "the replay differs: $(diff first.json second.json | head -10)"
+run second climb.jsonl 100000 second --record again.jsonl
+for part in "" -ride -top; do
+  cmp -s "first$part.json" "second$part.json" || fail "the replay differs${part:+ at ${part#-}}: \
+$(diff <(python3 -m json.tool "first$part.json") <(python3 -m json.tool "second$part.json") | head -10)"
+done
 cmp -s climb.jsonl again.jsonl || fail "recording the replay gave another script: $(diff climb.jsonl again.jsonl | head)"
 echo "record_replay: ok"
