@@ -22,6 +22,22 @@
 
 namespace hopspire::app {
 
+namespace {
+
+// The store's sign-in card drawn with the game's own panel and buttons, in the brown of the
+// layers' titles, so it reads as part of the game rather than a bare box.
+engine::SignInStyle gameSignInStyle() {
+    engine::SignInStyle s;
+    s.dim = {0, 0, 0, 160 / 255.0f};
+    s.title = {0x4a / 255.0f, 0x32 / 255.0f, 0x22 / 255.0f, 1};
+    s.panelSprite = "ui/panel_small";
+    s.confirmSprite = "ui/btn_green";
+    s.cancelSprite = "ui/btn_grey";
+    return s;
+}
+
+} // namespace
+
 std::unique_ptr<Session> createSession(const Options& options, const std::filesystem::path& assets) {
     std::string error;
     auto catalog = engine::AssetCatalog::load(assets, error);
@@ -77,7 +93,7 @@ std::unique_ptr<Session> createSession(const Options& options, const std::filesy
         if (!entry) return std::nullopt;
         return entry->file.string();
     });
-    engine::addLocalServices(e, session->dataDir);
+    engine::addLocalServices(e, session->dataDir, true, nullptr, gameSignInStyle());
     registerComponents(e.registry());
     return session;
 }

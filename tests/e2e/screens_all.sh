@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.bash"
 cd "$WORK"
 export XDG_DATA_HOME="$WORK/xdg" XDG_CONFIG_HOME="$WORK/xdg-config"
 # --fps: the overlay is on in debug builds anyway; with it the pictures are the same in every build.
-run() { "$HOPSPIRE" --headless --fps --channel none --screen 540x1200 --log "$1.log" "${@:2}" 2>"$1.err" \
+run() { "$HOPSPIRE" --headless --fps --channel "${CHANNEL:-none}" --screen 540x1200 --log "$1.log" "${@:2}" 2>"$1.err" \
           || fail "$1: run exited $?: $(tail -3 "$1.err")"
         grep -q '^\[error\]' "$1.log" && fail "$1: errors in the log: $(grep '^\[error\]' "$1.log" | head -3)"; true; }
 # shot FILE CHECK...: kinds are "busy x y w h SPREAD", "has|lacks x y w h #rrggbb TOLERANCE SHARE",
@@ -77,6 +77,13 @@ shot set.png "has 120 330 300 40 $CREAM 0.8" "has 220 795 100 30 $ORANGE 0.3" "h
   "dim 0 900 540 300 60"
 shot ensure.png "has 120 520 300 40 $CREAM 0.9" "has 130 685 90 25 $GREY 0.3" "has 320 685 90 25 $GREEN 0.3" \
   "dim 0 900 540 300 40"
+
+# The store's sign-in card, brought up by the title's login button on the store channel: the
+# game's panel (cream inside a brown rim) and its green and grey buttons, over a dimmed title.
+echo '{"frame": 200, "click": "MainScene/loginBtn"}' > signin.jsonl
+CHANNEL=android run signin --frames 260 --data-dir signin --input signin.jsonl --screenshot 250:signin.png
+shot signin.png "has 80 470 60 260 $CREAM 0.9" "has 62 520 6 150 #c88c55 40 0.6" "has 200 600 140 14 $GREEN 0.5" \
+  "has 200 690 140 10 $GREY 0.5" "dim 0 900 540 300 60"
 
 # The demonstration climb: the waived save point's offer (no video icon), the paid one, the result.
 python3 -c '

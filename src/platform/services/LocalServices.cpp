@@ -28,7 +28,7 @@ std::optional<LocalServiceEnvironment> LocalServiceEnvironment::read(
 }
 
 LocalServices addLocalServices(Engine& engine, const std::filesystem::path& dataDir, bool withOverlays,
-                               const LocalServiceEnvironment* environment) {
+                               const LocalServiceEnvironment* environment, const SignInStyle& signInStyle) {
     LocalServiceEnvironment env;
     if (environment) {
         env = *environment;
@@ -49,7 +49,7 @@ LocalServices addLocalServices(Engine& engine, const std::filesystem::path& data
     s.compliance->setRule(env.playTime);
     if (withOverlays) {
         engine.addSystem<AdPlayerOverlay>(engine, *s.ads);
-        engine.addSystem<SignInOverlay>(engine, *s.store);
+        engine.addSystem<SignInOverlay>(engine, *s.store, signInStyle);
     }
     return s;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/services/LocalServiceFaults.h"
 #include "platform/services/PlayTimeRule.h"
+#include "platform/services/SignInStyle.h"
 
 #include <filesystem>
 #include <functional>
@@ -40,8 +41,10 @@ struct LocalServiceEnvironment {
 // the ad player and the sign-in screen are canvases over everything (AdPlayerOverlay,
 // SignInOverlay); without, tests drive the players' buttons through the stand-ins.
 // `environment` (read from the process's when null; a bad value is an error line and
-// changes nothing) sets their faults and the play-time rule.
+// changes nothing) sets their faults and the play-time rule; `signInStyle` is the sign-in
+// card's look.
 LocalServices addLocalServices(Engine& engine, const std::filesystem::path& dataDir, bool withOverlays = true,
-                               const LocalServiceEnvironment* environment = nullptr);
+                               const LocalServiceEnvironment* environment = nullptr,
+                               const SignInStyle& signInStyle = {});
 
 } // namespace engine

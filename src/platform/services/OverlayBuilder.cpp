@@ -54,10 +54,10 @@ SceneObject& label(SceneObject& parent, const std::string& name, const std::stri
 }
 
 ui::Button& button(SceneObject& parent, const std::string& name, const std::string& text, Vec2 centre, Vec2 size,
-                   Color color) {
+                   Color color, int fontSize, Color textColor) {
     auto& o = panel(parent, name, centre, size, color);
     auto& b = o.addComponent<ui::Button>();
-    auto& l = label(o, "label", text, {}, size, 48, {1, 1, 1, 1});
+    auto& l = label(o, "label", text, {}, size, fontSize, textColor);
     l.getComponent<ui::RectTransform>()->stretchToParent();
     return b;
 }

@@ -27,7 +27,7 @@ SceneObject& backdrop(SceneObject& parent, const std::string& name, Color color)
 SceneObject& label(SceneObject& parent, const std::string& name, const std::string& text, Vec2 centre, Vec2 size,
                    int fontSize, Color color);
 ui::Button& button(SceneObject& parent, const std::string& name, const std::string& text, Vec2 centre, Vec2 size,
-                   Color color);
+                   Color color, int fontSize = 48, Color textColor = {1, 1, 1, 1});
 void setText(SceneObject* labelObject, const std::string& text);
 
 } // namespace overlay

@@ -2,6 +2,7 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
+#include "platform/services/SignInStyle.h"
 #include "platform/services/SignInView.h"
 
 namespace engine {
@@ -12,7 +13,7 @@ class LocalGameStore;
 // button (signInCancelBtn) gives up. Registers itself as the store's view.
 class SignInOverlay : public EngineSystem, public SignInView {
 public:
-    SignInOverlay(Engine& engine, LocalGameStore& store);
+    SignInOverlay(Engine& engine, LocalGameStore& store, const SignInStyle& style = {});
 
     void setOpen(bool open) override;
     SceneObject* root() const { return root_.get(); }
