@@ -23,8 +23,10 @@ constexpr double kMaxCoordinate = 1e6;
 constexpr double kBackdropTile = 40; // about the art's own tile height, stretched to fit
 constexpr double kBackdropWidth = 48;
 constexpr double kBackdropOverlap = 0.2; // hides the seam between two backdrop tiles
+constexpr double kBandHeight = 10;       // the blend where two floors' backdrops meet, half on each
 constexpr double kWallStone = 4;
 constexpr int kBackdropOrder = -20;
+constexpr int kBandOrder = -19; // over both backdrops, under everything else
 constexpr int kWallOrder = 1;
 
 struct Failed {
@@ -38,6 +40,7 @@ struct PropDef {
     const char* name;
     Kind kind;
     Rule rule = Rule::Any;
+    bool optional = false;
 };
 
 const char* tiledName(Kind k) {
@@ -134,6 +137,7 @@ struct Piece {
 
 struct Floor {
     std::string backdrop, wall;
+    std::string band; // blends the floor below into this one; empty: the backdrops just meet
     Json tint;
     double low = 0, high = 0; // world span
     std::vector<Piece> pieces;
@@ -219,7 +223,7 @@ private:
             }
         }
         for (const PropDef& s : defs)
-            if (!out.count(s.name)) fail(where, fmt::format("property \"{}\": missing ({} required)", s.name,
+            if (!s.optional && !out.count(s.name)) fail(where, fmt::format("property \"{}\": missing ({} required)", s.name,
                                                             tiledName(s.kind)));
         return out;
     }
@@ -286,7 +290,7 @@ private:
             fail(where, "is offset; the pieces would not be where Tiled shows them");
 
         auto props = properties(layer, {{"floor", Kind::Int}, {"backdrop", Kind::String}, {"wall", Kind::String},
-                                        {"ledgeTint", Kind::Color}},
+                                        {"ledgeTint", Kind::Color}, {"band", Kind::String, Rule::Any, true}},
                                 where);
         const auto floorNumber = props["floor"].get<std::int64_t>();
         if (floorNumber != place)
@@ -297,6 +301,11 @@ private:
         f.backdrop = props["backdrop"].get<std::string>();
         f.wall = props["wall"].get<std::string>();
         f.tint = props["ledgeTint"];
+        if (auto band = props.find("band"); band != props.end()) {
+            if (place == 1)
+                fail(where, "property \"band\": the lowest floor has no floor below it to blend with");
+            f.band = band->second.get<std::string>();
+        }
         f.low = place == 1 ? originY_ : (place - 1) * floorHeight_;
         f.high = place == count ? top_ : place * floorHeight_;
 
@@ -405,6 +414,7 @@ private:
     Json buildFloor(const Floor& f, int number) const {
         Json kids = Json::array();
         kids.push_back(backdrop(f));
+        if (!f.band.empty() && f.low < top_) kids.push_back(band(f));
         for (const Piece& p : f.pieces) kids.push_back(piece(p, f));
         return {{"name", fmt::format("floor{}", number)}, {"children", kids}};
     }
@@ -426,6 +436,17 @@ private:
                                                          {"sortingOrder", kBackdropOrder}}})},
                             {"transform", position(mapMiddle(), low + tile * (k + 0.5))}});
         return {{"name", "backdrop"}, {"children", kids}};
+    }
+
+    // Drawn across the line where the floor below stops, so one theme fades into the next.
+    Json band(const Floor& f) const {
+        const double width = std::max(kBackdropWidth, static_cast<double>(width_));
+        return {{"name", "band"},
+                {"components", Json::array({{{"type", "SpriteRenderer"},
+                                             {"sprite", f.band},
+                                             {"size", vec2(width, kBandHeight)},
+                                             {"sortingOrder", kBandOrder}}})},
+                {"transform", position(mapMiddle(), f.low)}};
     }
 
     Json wall(const Piece& p, const Floor& f) const {

@@ -27,8 +27,8 @@ protected:
 // bottom, not half of the picture, and the frog stands low on the screen with the ledges
 // above it. Higher up, the camera centres the frog as before.
 TEST_P(FirstScreen, FramesTheClimbNotTheGround) {
+    LookWorld look; // its world sets the practice tower; the map is chosen after it
     hopspire::tower::TowerMap::mapOverride = GetParam().map;
-    LookWorld look;
     hopspire::GameScene* scene = look.w.play([](hopspire::SaveData& s) { s.GlobalSetting().isGuideEnd = true; });
     ASSERT_NE(scene, nullptr);
     look.w.frames(60);

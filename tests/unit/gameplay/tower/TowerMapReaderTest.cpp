@@ -43,16 +43,18 @@ Json point(int id, const std::string& name, const std::string& type, double x, d
 }
 
 Json layer(int floor, const std::string& name, Json objects) {
+    Json props = Json::array({prop("floor", "int", floor),
+                              prop("backdrop", "string", "tower/sky" + std::to_string(floor)),
+                              prop("wall", "string", "tower/wall" + std::to_string(floor)),
+                              prop("ledgeTint", "color", "#80ff0000")});
+    if (floor > 1) props.push_back(prop("band", "string", "tower/band" + std::to_string(floor)));
     return {{"type", "objectgroup"},
             {"name", name},
             {"id", floor},
             {"x", 0},
             {"y", 0},
             {"objects", std::move(objects)},
-            {"properties", Json::array({prop("floor", "int", floor),
-                                        prop("backdrop", "string", "tower/sky" + std::to_string(floor)),
-                                        prop("wall", "string", "tower/wall" + std::to_string(floor)),
-                                        prop("ledgeTint", "color", "#80ff0000")})}};
+            {"properties", std::move(props)}};
 }
 
 Json savePoint(int id, const std::string& name, double x, double y, bool free) {
@@ -203,6 +205,20 @@ TEST(TowerMapReader, FloorsAreDrawnWithTheirBackdropAndWallStones) {
         EXPECT_NEAR(covered, s.high, 1e-5) << s.floor << ": the tiles cover the floor's span, no more";
     }
 
+    // Where floor 1's backdrop stops and floor 2's starts, floor 2's band straddles the line,
+    // over both backdrops and under every piece; a floor without one just meets the one below.
+    EXPECT_FALSE(child(*child(tree, "floor1"), "band"));
+    const Json* band = child(*child(tree, "floor2"), "band");
+    ASSERT_TRUE(band);
+    const Json& art = *component(*band, "SpriteRenderer");
+    EXPECT_EQ(art.at("sprite"), "tower/band2");
+    EXPECT_EQ(art.at("sortingOrder"), -19);
+    expectNear(art.at("size"), {48, 10}, "band size");
+    expectNear(band->at("transform").at("position"), {0, 90, 0}, "band centre on the seam");
+    Json plain = fixture();
+    plain["layers"][1]["properties"].erase(4);
+    EXPECT_FALSE(child(*child(readOk(plain), "floor2"), "band"));
+
     // 14 units of wall: stones of 4, 4, 4 and 2 from the bottom, mirrored on the right.
     const Json& floor1 = *child(tree, "floor1");
     for (const char* side : {"wl", "wr"}) {
@@ -277,6 +293,11 @@ TEST(TowerMapReader, BrokenMapsGiveOneLineThatSaysWhere) {
          {"object 7 \"z\"", "outside the map"}},
         {"layer property missing", [&](Json& m) { m["layers"][1]["properties"].erase(2); },
          {"layer \"floor2\"", "property \"wall\"", "missing"}},
+        {"band on the lowest floor",
+         [&](Json& m) { m["layers"][0]["properties"].push_back(prop("band", "string", "tower/band1")); },
+         {"layer \"floor1\"", "property \"band\"", "lowest floor"}},
+        {"band of no name", [&](Json& m) { m["layers"][1]["properties"][4]["value"] = ""; },
+         {"layer \"floor2\"", "property \"band\"", "expected a name"}},
         {"bad tint", [&](Json& m) { m["layers"][0]["properties"][3]["value"] = "red"; },
          {"layer \"floor1\"", "property \"ledgeTint\""}},
         {"floors out of order", [&](Json& m) { std::swap(m["layers"][0], m["layers"][1]); },
