@@ -14,18 +14,39 @@ namespace hopspire::app {
 SessionRecorder::SessionRecorder(engine::Engine& engine, engine::Touchscreen& touch, InputRecording& recording,
                                  bool headless)
     : engine_(engine), touch_(touch), recording_(recording), headless_(headless) {
-    touch_.setQueueTap([this](const engine::Touchscreen::Event& e) {
-        if (inClick_) return;
+    using Event = engine::Touchscreen::Event;
+    auto record = [this](const Event& e, int frame, float inFrame) {
         using Phase = engine::Touchscreen::Phase;
         switch (e.phase) {
-        case Phase::Began: recording_.touchDown(frame(), e.position); break;
-        case Phase::Moved: recording_.touchMove(frame(), e.position); break;
-        case Phase::Ended: recording_.touchUp(frame()); break;
+        case Phase::Began: recording_.touchDown(frame, e.position, inFrame); break;
+        case Phase::Moved: recording_.touchMove(frame, e.position, inFrame); break;
+        case Phase::Ended: recording_.touchUp(frame, inFrame); break;
         }
+    };
+    if (headless_) {
+        // The replay's frames are these frames, so the touch's own time within it is exact.
+        touch_.setQueueTap([this, record](const Event& e) {
+            if (!inClick_) record(e, frame(), e.inFrame);
+        });
+        return;
+    }
+    touch_.setQueueTap([this](const Event&) { queued_.push_back(!inClick_); });
+    touch_.setDeliverTap([this, record](const Event& e) {
+        if (queued_.empty()) return;
+        const bool recorded = queued_.front();
+        queued_.pop_front();
+        if (!recorded) return;
+        // At a physics step (a timed touch) that step is already counted; at the frame's
+        // start it is still to come.
+        const long long before = engine_.fixedStepCount() - (e.at >= 0 ? 1 : 0);
+        record(e, frameForSteps(before), -1);
     });
 }
 
-SessionRecorder::~SessionRecorder() { touch_.setQueueTap({}); }
+SessionRecorder::~SessionRecorder() {
+    touch_.setQueueTap({});
+    touch_.setDeliverTap({});
+}
 
 int SessionRecorder::FixedFrames::forSteps(long long steps) {
     // The engine's own accumulator at fixed 1/60 s frames.
@@ -43,7 +64,11 @@ int SessionRecorder::FixedFrames::forSteps(long long steps) {
 
 int SessionRecorder::frame() const {
     if (headless_) return engine_.frameCount();
-    lastFrame_ = std::max(lastFrame_, fixedFrames_.forSteps(engine_.fixedStepCount()));
+    return frameForSteps(engine_.fixedStepCount());
+}
+
+int SessionRecorder::frameForSteps(long long steps) const {
+    lastFrame_ = std::max(lastFrame_, fixedFrames_.forSteps(std::max(steps, 0LL)));
     return lastFrame_;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,10 +19,12 @@ namespace hopspire::app {
 // the touch screen queues (the window's mouse and fingers, the keys, the climber, the script),
 // the script's clicks by name and the application's pause, resume and quit.
 //
-// A headless run records the frame each action was applied at. A window's frames have no
-// fixed length, so there an action is given the first frame of a fixed-step run that has
-// run as many physics steps: the replay presses and lets go at the same physics step, and
-// the charge and the jump come out the same.
+// A headless run records the frame each action was applied at, and a touch's time within its
+// frame. A window's frames have no fixed length, so there an action is given the first frame
+// of a fixed-step run that has run as many physics steps; a touch is recorded as the frame
+// takes it, with the steps run before the step it landed at (a timed touch lands mid-frame).
+// The replay presses and lets go at the same physics step, and the charge and the jump come
+// out the same.
 class SessionRecorder {
 public:
     SessionRecorder(engine::Engine& engine, engine::Touchscreen& touch, InputRecording& recording, bool headless);
@@ -51,12 +54,16 @@ private:
     };
 
     int frame() const;
+    int frameForSteps(long long steps) const;
 
     engine::Engine& engine_;
     engine::Touchscreen& touch_;
     InputRecording& recording_;
     bool headless_;
     bool inClick_ = false;
+    // Window runs: for each touch queued and not yet taken, whether it is recorded (a click's
+    // touches are not). The screen takes them in the order they were queued.
+    std::deque<bool> queued_;
     // Window runs: never earlier than an action already recorded.
     mutable int lastFrame_ = 0;
     mutable FixedFrames fixedFrames_;

@@ -14,7 +14,12 @@ namespace {
 using nlohmann::json;
 
 // Positions keep every bit of the float: the shortest text of the double reads back to it.
-json touch(int frame, const char* phase) { return json{{"frame", frame}, {"touch", phase}}; }
+// A time within the frame keeps every bit of its float too, so the replay's step is the same.
+json touch(int frame, const char* phase, float inFrame) {
+    json j{{"frame", frame}, {"touch", phase}};
+    if (inFrame >= 0) j["t"] = static_cast<double>(inFrame);
+    return j;
+}
 
 bool writePrivate(const std::filesystem::path& file, const std::string& text, bool exclusive, std::string& error) {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC);
@@ -56,21 +61,21 @@ void InputRecording::_add(int frame, std::string line) {
     if (frame > _lastFrame) _lastFrame = frame;
 }
 
-void InputRecording::touchDown(int frame, engine::Vec2 p) {
-    json j = touch(frame, "down");
+void InputRecording::touchDown(int frame, engine::Vec2 p, float inFrame) {
+    json j = touch(frame, "down", inFrame);
     j["x"] = static_cast<double>(p.x);
     j["y"] = static_cast<double>(p.y);
     _add(frame, j.dump());
 }
 
-void InputRecording::touchMove(int frame, engine::Vec2 p) {
-    json j = touch(frame, "move");
+void InputRecording::touchMove(int frame, engine::Vec2 p, float inFrame) {
+    json j = touch(frame, "move", inFrame);
     j["x"] = static_cast<double>(p.x);
     j["y"] = static_cast<double>(p.y);
     _add(frame, j.dump());
 }
 
-void InputRecording::touchUp(int frame) { _add(frame, touch(frame, "up").dump()); }
+void InputRecording::touchUp(int frame, float inFrame) { _add(frame, touch(frame, "up", inFrame).dump()); }
 
 void InputRecording::click(int frame, std::string_view target) {
     _add(frame, json{{"frame", frame}, {"click", std::string(target)}}.dump());

@@ -19,9 +19,11 @@ public:
     // The recording of this run.
     static InputRecording& session();
 
-    void touchDown(int frame, engine::Vec2 position);
-    void touchMove(int frame, engine::Vec2 position);
-    void touchUp(int frame);
+    // `inFrame`: the touch's time within its frame in seconds (the script's "t"); negative
+    // for a touch at the frame's start.
+    void touchDown(int frame, engine::Vec2 position, float inFrame = -1);
+    void touchMove(int frame, engine::Vec2 position, float inFrame = -1);
+    void touchUp(int frame, float inFrame = -1);
     void click(int frame, std::string_view target);
     // "pause", "resume" or "quit".
     void app(int frame, std::string_view what);

@@ -48,4 +48,19 @@ for part in "" -ride -top; do
 $(diff <(python3 -m json.tool "first$part.json") <(python3 -m json.tool "second$part.json") | head -10)"
 done
 cmp -s climb.jsonl again.jsonl || fail "recording the replay gave another script: $(diff climb.jsonl again.jsonl | head)"
+
+# Touches timed within their frames ("t") are recorded with their times: the replay presses
+# and lets go at the same physics steps, so the frog's jumps land where they did.
+printf '%s\n' '{"frame": 82, "click": "MainScene/loginBtn"}' '{"frame": 124, "click": "GuideLayer/closeBtn"}' \
+  '{"frame": 130, "touch": "down", "x": 800.0, "y": 1700.0, "t": 0.013}' '{"frame": 171, "touch": "up", "t": 0.0161}' \
+  '{"frame": 230, "touch": "down", "x": 280.0, "y": 1700.0, "t": 0.0049}' '{"frame": 299, "touch": "up", "t": 0.0152}' \
+  > timed.jsonl
+for run in timed timed-again; do
+  input=timed.jsonl; [ "$run" = timed ] || input=timed-rec.jsonl
+  "$HOPSPIRE" --headless --frames 420 --level levels/demo --input "$input" --data-dir "$run" --channel none \
+    --log "$run.txt" --state "$run.json" --record "$run-rec.jsonl" || fail "$run exited $?"
+done
+grep -q '"t":0.013' timed-rec.jsonl || fail "the recording lost the touch times: $(head -4 timed-rec.jsonl)"
+cmp -s timed.json timed-again.json || fail "the timed replay differs: $(diff timed.json timed-again.json | head -10)"
+cmp -s timed-rec.jsonl timed-again-rec.jsonl || fail "recording the timed replay gave another script"
 echo "record_replay: ok"

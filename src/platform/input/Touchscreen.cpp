@@ -52,6 +52,7 @@ const std::vector<Touchscreen::Event>& Touchscreen::deliverDue(double stepTime) 
 }
 
 void Touchscreen::deliver(const Event& in) {
+    if (deliverTap_) deliverTap_(in);
     Event e = in;
     switch (e.phase) {
     case Phase::Began:

@@ -57,6 +57,9 @@ public:
     }
     // Sees every event as it is queued, before the frame takes it (a recorder of the input).
     void setQueueTap(std::function<void(const Event&)> tap) { tap_ = std::move(tap); }
+    // Sees every event as the frame takes it, taken or not, in the order they were queued: at
+    // the frame's start, or (an event with `at` set) before the physics step it falls in.
+    void setDeliverTap(std::function<void(const Event&)> tap) { deliverTap_ = std::move(tap); }
 
 private:
     void deliver(const Event& e);
@@ -69,6 +72,7 @@ private:
     std::vector<Event> due_;
     std::vector<Listener*> listeners_;
     std::function<void(const Event&)> tap_;
+    std::function<void(const Event&)> deliverTap_;
 };
 
 } // namespace engine
