@@ -109,7 +109,8 @@ void addGameSections(StateSnapshot& snapshot, engine::Engine& engine) {
     snapshot.addSection("climbs", [] {
         if (!Game::dataMgr) return json(nullptr);
         const ClimbRecords& c = Game::dataMgr->Climbs();
-        return json{{"stats", c.stats.toJson()},
+        return json{{"map", c.map()},
+                    {"stats", c.stats.toJson()},
                     {"ghost", {{"steps", c.ghost.steps()}, {"bytes", c.ghost.bytes().size()}}},
                     {"track", {{"steps", c.track.steps()}, {"whole", c.trackWhole}}}};
     });

@@ -6,6 +6,7 @@
 #include "boot/PlatMgr.h"
 #include "boot/Root.h"
 #include "data/DataMgr.h"
+#include "gameplay/tower/TowerMap.h"
 #include "platform/core/Log.h"
 #include "resources/ResMgr.h"
 #include "scenes/SceneMgr.h"
@@ -61,7 +62,7 @@ void Game::init(Root* theRoot) {
     ready("UnitMgr");
 
     Game::dataMgr = new DataMgr(Root::dataDir);
-    Game::dataMgr->Init();
+    Game::dataMgr->Init(tower::TowerMap::mapOverride);
     ready("DataMgr");
 
     Game::gameMgr = new GameMgr();

@@ -9,12 +9,11 @@
 
 namespace hopspire {
 
-// The story of the climb and the bests over all climbs, kept in the save store beside the
-// record under a key of its own, so the record itself is untouched. A restart begins a new
-// climb's figures and keeps the bests.
+// The story of the climb and the bests over all climbs of one map, kept in the save store
+// beside the record (ClimbRecords), so the record itself is untouched. A restart begins a
+// new climb's figures and keeps the bests.
 class ClimbStats {
 public:
-    static constexpr const char* kKey = "ClimbStats";
     static constexpr std::int32_t kSchemaVersion = 1;
     // A map has at most this many floors.
     static constexpr std::size_t kMaxFloors = 4096;

@@ -234,12 +234,12 @@ engine::SaveStore* DataMgr::store() {
     return _store.get();
 }
 
-void DataMgr::Init() {
+void DataMgr::Init(const std::string& climbMap) {
     TableData::init();
     WaitForBackground();
     _openStore();
     _saveData = Load();
-    _climbs.load(*_store);
+    _climbs.load(*_store, climbMap);
 }
 
 std::unique_ptr<hopspire::SaveData> DataMgr::Load() {
@@ -318,8 +318,7 @@ bool DataMgr::_writeInPlace(std::vector<engine::SaveStore::Entry> entries) {
 std::vector<engine::SaveStore::Entry> DataMgr::_withClimbs(std::string record, bool full) {
     std::vector<engine::SaveStore::Entry> entries;
     entries.push_back({engine::SaveStore::kRecords, kSaveKey, std::move(record)});
-    for (auto& [key, value] : _climbs.encode(!full))
-        entries.push_back({engine::SaveStore::kRecords, std::move(key), std::move(value)});
+    for (auto& entry : _climbs.encode(!full)) entries.push_back(std::move(entry));
     return entries;
 }
 

@@ -22,8 +22,10 @@ public:
     DataMgr(const DataMgr&) = delete;
     DataMgr& operator=(const DataMgr&) = delete;
 
-    // Builds the line table, opens the store and loads the record. Needs the event bus first.
-    void Init();
+    // Builds the line table, opens the store and loads the record and the climb records of
+    // the map played (`climbMap`, its catalog address; empty: the game's own tower). Needs
+    // the event bus first.
+    void Init(const std::string& climbMap = {});
     // The stored record, or a new one. A stored record that cannot be read back is moved to a
     // key of its own (never overwritten) and a new record is returned.
     std::unique_ptr<hopspire::SaveData> Load();
@@ -57,7 +59,7 @@ public:
 
     // The record in use (a new one if Init has not run yet).
     hopspire::SaveData& SaveData();
-    // The stats and ghosts kept beside it, loaded by Init and written after it by every save.
+    // The map's stats and ghosts kept beside it, loaded by Init and written with it by every save.
     ClimbRecords& Climbs() { return _climbs; }
     // Null until Init. Waits for background writes first: the store is not shared with them.
     engine::SaveStore* store();

@@ -12,8 +12,6 @@ namespace hopspire {
 // (the frog at rest) is one byte per 128 steps.
 class GhostTrack {
 public:
-    // The best finished climb's track, in the save store beside the record.
-    static constexpr const char* kKey = "ClimbGhost";
     static constexpr std::int32_t kSchemaVersion = 1;
     // Pose: a frog sprite (below kPoseCount) and whether it faces left.
     static constexpr int kPoseCount = 7;

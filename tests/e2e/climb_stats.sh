@@ -8,7 +8,8 @@ run() { # data folder, input script, frames, state file
   "$HOPSPIRE" --headless --frames "$3" --level levels/demo --input "$2" --data-dir "$1" --channel none \
     --log "$1.log" --state "$4" || fail "run on $1 exited $?"
 }
-stats_of() { sqlite3 "$1/save.db" "SELECT value FROM records WHERE key = 'ClimbStats'"; }
+# The practice map's row of the stats table: each map keeps its own.
+stats_of() { sqlite3 "$1/save.db" "SELECT value FROM climb_stats WHERE key = 'levels/demo'"; }
 
 # The known climb: seven jumps, the lift's offer accepted, one fall of 15.
 run plain "$SRC/tests/e2e/climb_fall_lift.jsonl" 1400 plain.json
@@ -16,6 +17,7 @@ grep -q '^\[error\]' plain.log && fail "errors in the log: $(grep '^\[error\]' p
 python3 - plain.json "$(stats_of plain)" <<'PY' || fail "stats of the scripted climb"
 import json, sys
 s = json.load(open(sys.argv[1]))
+assert s["climbs"]["map"] == "levels/demo", s["climbs"]["map"]
 c = s["climbs"]["stats"]["climb"]
 assert (c["falls"], c["longFalls"], c["biggestFall"], c["heightLost"]) == (1, 0, 15, 15), c
 assert [f["jumps"] for f in c["floors"]] == [7], c  # the practice tower is one floor
@@ -35,7 +37,7 @@ pid=$!
 # Killed once the store holds the seventh landing and the fall, however fast the machine is.
 saved() {
   [ "$(sqlite3 killed/save.db "SELECT json_extract(value, '$._jumpTimes') FROM records WHERE key = 'SaveData'" 2>/dev/null)" = 7 ] &&
-    [ "$(sqlite3 killed/save.db "SELECT json_extract(value, '$.climb.falls') FROM records WHERE key = 'ClimbStats'" 2>/dev/null)" = 1 ]
+    [ "$(sqlite3 killed/save.db "SELECT json_extract(value, '$.climb.falls') FROM climb_stats WHERE key = 'levels/demo'" 2>/dev/null)" = 1 ]
 }
 for _ in $(seq 1200); do saved && break; kill -0 "$pid" 2>/dev/null || fail "the long run ended before the kill"; sleep 0.1; done
 saved || fail "the long run never saved its seventh landing and the fall"
@@ -71,14 +73,25 @@ for name in sys.argv[1:]:
     assert 0 < s["climbs"]["ghost"]["bytes"] < 20000, s["climbs"]["ghost"]
 PY
 
+# The tower played from the same data folder has bests of its own: none yet.
+"$HOPSPIRE" --headless --frames 200 --input login.jsonl --data-dir best --channel none --log tower.log \
+  --state tower.json || fail "the tower's run exited $?"
+python3 - tower.json <<'PY' || fail "the tower shows the practice map's bests"
+import json, sys
+c = json.load(open(sys.argv[1]))["climbs"]
+assert c["map"] == "levels/tower", c["map"]
+assert c["stats"]["best"] == {"finished": 0, "jumps": None, "splits": [], "time": None}, c["stats"]["best"]
+assert c["ghost"]["steps"] == 0, c["ghost"]
+PY
+
 # A stats row that cannot be read back: kept aside under a key of its own, the game starts
 # its stats from defaults, the record itself is untouched.
-sqlite3 best/save.db "UPDATE records SET value = '{\"schemaVersion\": 1, \"climb\": {\"falls\": -4}}' WHERE key = 'ClimbStats'"
+sqlite3 best/save.db "UPDATE climb_stats SET value = '{\"schemaVersion\": 1, \"climb\": {\"falls\": -4}}' WHERE key = 'levels/demo'"
 record=$(sqlite3 best/save.db "SELECT value FROM records WHERE key = 'SaveData'")
 run best login.jsonl 200 corrupt.json
-grep -q '^\[error\] ClimbStats cannot be read back (.*); kept it aside as ClimbStats.corrupt.1' best.log \
+grep -q '^\[error\] climb_stats row levels/demo cannot be read back (.*); kept it aside as levels/demo.corrupt.1' best.log \
   || fail "no line about the stats kept aside: $(grep error best.log | head -3)"
-[ "$(sqlite3 best/save.db "SELECT value FROM records WHERE key = 'ClimbStats.corrupt.1'")" = \
+[ "$(sqlite3 best/save.db "SELECT value FROM climb_stats WHERE key = 'levels/demo.corrupt.1'")" = \
   '{"schemaVersion": 1, "climb": {"falls": -4}}' ] || fail "the unreadable stats were not kept as they were"
 python3 - corrupt.json "$record" <<'PY' || fail "state after the corrupt stats row"
 import json, sys

@@ -10,7 +10,11 @@
 #include <bit>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -207,9 +211,19 @@ protected:
         fs::remove_all(dir);
         engine::Log::setConsole(true);
     }
-    void write(ClimbRecords& r, bool background) {
-        auto store = engine::SaveStore::open(dir);
-        for (const auto& [key, text] : r.encode(background)) ASSERT_TRUE(store->save(key, text));
+    void write(ClimbRecords& r, bool background) { ASSERT_TRUE(engine::SaveStore::open(dir)->saveAll(r.encode(background))); }
+    ClimbRecords loaded(const std::string& map = {}) {
+        ClimbRecords r;
+        r.load(*engine::SaveStore::open(dir), map);
+        return r;
+    }
+    // A finished climb of `steps` steps in `seconds`, its track all at x = `x`.
+    static void finishClimb(ClimbRecords& r, int steps, float seconds, float x) {
+        for (int i = 0; i < steps; ++i) {
+            r.track.append({x, 1.5f, 0});
+            ++r.stats.climb.steps;
+        }
+        r.finished(r.stats.finish(seconds, steps)->delta.value_or(-1) < 0);
     }
     fs::path dir;
 };
@@ -246,23 +260,111 @@ TEST_F(ClimbRecordsStore, AFinishedFastestClimbLeavesItsGhostAndAllSurviveReopen
     EXPECT_EQ(back.ghost.steps(), 40);
 }
 
-TEST_F(ClimbRecordsStore, ARowThatCannotBeReadIsKeptAsideAndTheRestStartFromDefaults) {
+// Each map has its own stats, ghost and track: a practice map's bests never mix with the
+// tower's, in either direction, and both survive reopening.
+TEST_F(ClimbRecordsStore, TwoMapsKeepSeparateBestsAndGhosts) {
+    ClimbRecords demo = loaded("levels/demo");
+    EXPECT_EQ(demo.map(), "levels/demo");
+    finishClimb(demo, 30, 0.6f, 3);
+    write(demo, false);
+    ClimbRecords tower = loaded();
+    EXPECT_EQ(tower.map(), ClimbRecords::kHomeMap);
+    EXPECT_EQ(tower.stats.best.finished, 0) << "the tower got the practice map's bests";
+    EXPECT_TRUE(tower.ghost.empty());
+    // Slower than the practice climb, yet the tower's first best.
+    finishClimb(tower, 50, 1.0f, 7);
+    write(tower, false);
+
+    for (const auto& [map, time, steps, x] : {std::tuple{"levels/demo", 0.6f, 30, 3.0f}, {"", 1.0f, 50, 7.0f}}) {
+        SCOPED_TRACE(map);
+        ClimbRecords back = loaded(map);
+        EXPECT_EQ(back.stats.best.time, time);
+        EXPECT_EQ(back.stats.best.finished, 1);
+        EXPECT_EQ(back.ghost.steps(), steps);
+        EXPECT_EQ(back.ghost.at(0)->x, x);
+        EXPECT_EQ(back.track.steps(), steps);
+    }
+    auto store = engine::SaveStore::open(dir);
+    EXPECT_EQ(store->keys(ClimbRecords::kStats.table), (std::vector<std::string>{"levels/demo", "levels/tower"}));
+}
+
+// What an older build kept (the plain keys of the record's table, its only map being the tower)
+// reads as the tower's, and only the tower's; the next save gives the tower rows of its own,
+// which are what is read from then on. The old rows stay as they were.
+TEST_F(ClimbRecordsStore, OldRowsReadAsTheTowersUntilItHasItsOwn) {
+    ClimbRecords old;
+    finishClimb(old, 40, 0.8f, 5);
+    const std::string oldStats = old.stats.toJsonText();
     {
         auto store = engine::SaveStore::open(dir);
-        ASSERT_TRUE(store->save(ClimbStats::kKey, R"({"schemaVersion":1,"climb":{"falls":-2}})"));
-        ASSERT_TRUE(store->save(GhostTrack::kKey, R"({"schemaVersion":1,"steps":3,"data":"gAAA"})"));
+        ASSERT_TRUE(store->save(ClimbRecords::kStats.oldKey, oldStats));
+        ASSERT_TRUE(store->save(ClimbRecords::kGhost.oldKey, old.ghost.toJsonText()));
+        ASSERT_TRUE(store->save(ClimbRecords::kTrack.oldKey, old.track.toJsonText()));
     }
-    ClimbRecords r;
-    r.load(*engine::SaveStore::open(dir));
+    ClimbRecords demo = loaded("levels/demo");
+    EXPECT_EQ(demo.stats.best.finished, 0);
+    EXPECT_TRUE(demo.ghost.empty());
+
+    ClimbRecords tower = loaded();
+    EXPECT_EQ(tower.stats.best.time, 0.8f);
+    EXPECT_EQ(tower.ghost.steps(), 40);
+    EXPECT_EQ(tower.track.steps(), 40);
+    EXPECT_TRUE(tower.trackWhole);
+    // A landing's save writes what the tower has no row of yet (the track waits for a pause).
+    const auto landing = tower.encode(true);
+    ASSERT_EQ(landing.size(), 2u);
+    EXPECT_EQ(landing[1].table, ClimbRecords::kGhost.table);
+    ASSERT_TRUE(engine::SaveStore::open(dir)->saveAll(landing));
+    tower.newClimb();
+    tower.stats.climb.falls = 3;
+    write(tower, false);
+
+    ClimbRecords back = loaded();
+    EXPECT_EQ(back.stats.climb.falls, 3) << "the old row was read again";
+    EXPECT_EQ(back.stats.best.time, 0.8f);
+    EXPECT_EQ(back.ghost.steps(), 40);
+    EXPECT_EQ(back.track.steps(), 0);
+    EXPECT_EQ(engine::SaveStore::open(dir)->load(ClimbRecords::kStats.oldKey).value_or(""), oldStats);
+}
+
+TEST_F(ClimbRecordsStore, ARowThatCannotBeReadIsKeptAsideAndTheRestStartFromDefaults) {
+    const std::string badStats = R"({"schemaVersion":1,"climb":{"falls":-2}})";
+    const std::string badGhost = R"({"schemaVersion":1,"steps":3,"data":"gAAA"})";
+    ClimbRecords old;
+    finishClimb(old, 40, 0.8f, 5);
+    {
+        auto store = engine::SaveStore::open(dir);
+        ASSERT_TRUE(store->save(ClimbRecords::kStats.table, ClimbRecords::kHomeMap, badStats));
+        ASSERT_TRUE(store->save(ClimbRecords::kGhost.table, ClimbRecords::kHomeMap, badGhost));
+        // An older build's ghost, which must not come back in place of the unreadable one.
+        ASSERT_TRUE(store->save(ClimbRecords::kGhost.oldKey, old.ghost.toJsonText()));
+    }
+    ClimbRecords r = loaded();
     EXPECT_EQ(r.stats.toJson(), ClimbStats().toJson());
     EXPECT_TRUE(r.ghost.empty());
     auto store = engine::SaveStore::open(dir);
-    EXPECT_FALSE(store->exists(ClimbStats::kKey));
-    EXPECT_EQ(store->load("ClimbStats.corrupt.1").value_or(""), R"({"schemaVersion":1,"climb":{"falls":-2}})");
-    EXPECT_TRUE(store->exists("ClimbGhost.corrupt.1"));
-    // What was kept aside is never written over by the next save.
-    write(r, false);
-    EXPECT_TRUE(engine::SaveStore::open(dir)->exists("ClimbStats.corrupt.1"));
+    EXPECT_FALSE(store->exists(ClimbRecords::kStats.table, ClimbRecords::kHomeMap));
+    const std::string aside = std::string(ClimbRecords::kHomeMap) + ".corrupt.1";
+    EXPECT_EQ(store->load(ClimbRecords::kStats.table, aside).value_or(""), badStats);
+    EXPECT_EQ(store->load(ClimbRecords::kGhost.table, aside).value_or(""), badGhost);
+    // What was kept aside is never written over by the next save, nor read again.
+    write(r, true);
+    EXPECT_EQ(engine::SaveStore::open(dir)->load(ClimbRecords::kStats.table, aside).value_or(""), badStats);
+    EXPECT_TRUE(loaded().ghost.empty());
+}
+
+// The home map is the one the play scene builds when no other is asked for.
+TEST(ClimbRecordsHome, IsThePlaySceneOwnMap) {
+    std::ifstream file(fs::path(HOPSPIRE_ASSETS_DIR) / "templates/GameScene.json");
+    ASSERT_TRUE(file);
+    std::vector<std::string> maps;
+    std::function<void(const json&)> walk = [&](const json& j) {
+        if (j.is_object() && j.value("type", "") == "TowerMap") maps.push_back(j.value("map", ""));
+        if (j.is_structured())
+            for (const auto& v : j) walk(v);
+    };
+    walk(json::parse(file));
+    EXPECT_EQ(maps, std::vector<std::string>{ClimbRecords::kHomeMap});
 }
 
 } // namespace
