@@ -56,7 +56,11 @@ void SetLayer::openAni() {
 }
 
 void SetLayer::onOpenEnd() {
-    if (SaveData* r = record()) r->GlobalSetting().isPause = true;
+    SaveData* r = record();
+    if (!r) return;
+    r->GlobalSetting().isPause = true;
+    // The HUD's clock ran on while the panel slid open: show the time it stopped at.
+    updateLayer(nullptr);
 }
 
 void SetLayer::updateLayer(BaseData*) {

@@ -44,6 +44,20 @@ TEST_F(ScreensTest, SettingsShowTheRecordsFigures) {
     }
 }
 
+// The HUD's clock runs on while the settings panel slides open and stops when it is open;
+// the panel then shows the time the clock stopped at, not the one it read as it began to open.
+TEST_F(ScreensTest, SettingsShowTheTimeTheClockStoppedAt) {
+    w().openHud();
+    w().bus.sendEvent(hopspire::EEvent::FirstJump);
+    w().record().UpdateTime(61.9f);
+    w().click("MainSceneLayer/setBtn");
+    EXPECT_EQ(w().textOf("SetLayer/time"), "01:01");
+    w().frames(30);
+    ASSERT_TRUE(w().setting().isPause);
+    EXPECT_EQ(w().textOf("MainSceneLayer/timeTxt"), "01:02") << "the clock ran through the opening";
+    EXPECT_EQ(w().textOf("SetLayer/time"), w().textOf("MainSceneLayer/timeTxt"));
+}
+
 TEST_F(ScreensTest, SwitchesStoreTheirStateSendTheirEventAndSlideTheKnob) {
     w().openHud();
     w().click("MainSceneLayer/setBtn");
