@@ -126,7 +126,9 @@ struct CountingLayer : BaseLayer {
     void updateLayer(BaseData*) override { asked += opening ? 0 : 1; }
 };
 
-TEST_F(CameraZoneTest, EveryEntryOfTheFrogIntoTheGoalAsksForTheResultLayer) {
+// Each entry of the frog into the goal asks for the result layer, except while the result is
+// up: a refresh then would show the clock that runs on behind it instead of the climb's time.
+TEST_F(CameraZoneTest, EachEntryOfTheFrogIntoTheGoalAsksForTheResultLayerUnlessItIsUp) {
     SceneObject& uiRoot = object("UIRoot", {0, 0});
     for (int i = 0; i < 4; ++i) object("slot" + std::to_string(i), {0, 0}, &uiRoot);
     SceneObject& layerObj = object("PassLayer", {0, 0}, &uiRoot);
@@ -157,6 +159,14 @@ TEST_F(CameraZoneTest, EveryEntryOfTheFrogIntoTheGoalAsksForTheResultLayer) {
     EXPECT_TRUE(layerObj.activeSelf());
     EXPECT_EQ(layerObj.transform().siblingIndex(), Pass::kResultLayerIndex);
 
+    rb.transform().setPosition({0, 0, 0});
+    frames(3);
+    rb.transform().setPosition({0, 100, 0});
+    frames(3);
+    EXPECT_EQ(layer.asked, 1) << "back in while the result is up";
+
+    ui.closeLayer(TLayer::PassLayer);
+    ASSERT_FALSE(layerObj.activeSelf());
     rb.transform().setPosition({0, 0, 0});
     frames(3);
     rb.transform().setPosition({0, 100, 0});

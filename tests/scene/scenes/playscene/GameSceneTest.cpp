@@ -7,12 +7,14 @@
 #include "gameplay/ShuPianUnit.h"
 #include "gameplay/ZoneCameras.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/VirtualCamera.h"
 #include "platform/ui/Text.h"
 #include "ui/AdsLayer.h"
 #include "ui/BaseLayer.h"
 #include "ui/UIMgr.h"
+#include "data/DataMgr.h"
 #include "units/BaseUnit.h"
 
 namespace {
@@ -144,6 +146,44 @@ TEST(GameScene, AnOfferOpensTheAdLayerOnTopWithThatRecord) {
     // HUD and guide stay open beneath it.
     EXPECT_TRUE(layerOpen(hopspire::TLayer::MainSceneLayer));
     EXPECT_TRUE(layerOpen(hopspire::TLayer::GuideLayer));
+}
+
+// The result shows the climb's time. The HUD's clock runs on behind it, and a frog that
+// leaves the goal area and comes back (it slid or hopped at the top) must not change the
+// result's figures to the running clock.
+TEST(GameScene, TheResultKeepsTheClimbsTimeWhenTheFrogReentersTheGoal) {
+    PlayWorld w;
+    hopspire::GameScene* scene = w.play([](hopspire::SaveData& s) { s.GlobalSetting().isGuideEnd = true; });
+    ASSERT_NE(scene, nullptr);
+    engine::SceneObject* goal = scene->object().find("tower/map/floor1/goal");
+    ASSERT_NE(goal, nullptr);
+    const engine::Bounds2D area = goal->getComponent<engine::BoxCollider2D>()->bounds();
+    engine::SceneObject* frog = &scene->character()->object();
+    auto* body = frog->getComponent<engine::Rigidbody2D>();
+    auto put = [&](engine::Vec2 at) {
+        frog->transform().setPosition({at.x, at.y, 0});
+        body->setVelocity({0, 0});
+        w.frames(3);
+    };
+    hopspire::SaveData& record = Game::dataMgr->SaveData();
+    record.UpdateTime(9.5f);
+    Game::evnetMgr->sendEvent(hopspire::EEvent::FirstJump); // the clock runs
+
+    const engine::Vec2 inside{(area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2};
+    put(inside);
+    ASSERT_TRUE(layerOpen(hopspire::TLayer::PassLayer));
+    auto shown = [] {
+        return Game::uiMgr->getLayer(hopspire::TLayer::PassLayer)->object().find("time")->getComponent<engine::ui::Text>()->text;
+    };
+    const std::string finish = shown();
+    EXPECT_EQ(finish, "00:09");
+
+    w.frames(90);
+    ASSERT_GT(record.UsedTime(), 11) << "the clock runs on behind the result";
+    put({inside.x, area.min.y - 3});
+    put(inside);
+    EXPECT_TRUE(layerOpen(hopspire::TLayer::PassLayer));
+    EXPECT_EQ(shown(), finish);
 }
 
 } // namespace
