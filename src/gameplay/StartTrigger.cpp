@@ -31,7 +31,11 @@ void StartTrigger::_frame(bool on) {
 }
 
 void StartTrigger::onTriggerEnter2D(engine::Collider2D& other) {
-    if (other.compareTag("Player")) _frame(true);
+    if (!other.compareTag("Player")) return;
+    // Like a centre zone it hands the picture back to the main camera: a frog that fell from
+    // a side camera's part of the tower (the lift's) is framed on the floor again.
+    ZoneCameras::showCenter();
+    _frame(true);
 }
 
 void StartTrigger::onTriggerExit2D(engine::Collider2D& other) {

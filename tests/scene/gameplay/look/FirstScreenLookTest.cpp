@@ -4,6 +4,7 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "gameplay/ZoneCameras.h"
 #include "scenes/GameScene.h"
 #include "units/BaseUnit.h"
 
@@ -55,6 +56,16 @@ TEST_P(FirstScreen, FramesTheClimbNotTheGround) {
     ASSERT_TRUE(look.capture(std::string("higher-") + GetParam().name));
     const float higherY = look.render->worldToScreen(frog->transform().position().xy()).y / LookWorld::H;
     EXPECT_NEAR(higherY, 0.5f, 0.12f);
+
+    // A ride on the lift hands the picture to a side camera and leaves it there; a fall back to
+    // the floor must frame the climb again, not show half a screen of ground.
+    hopspire::ZoneCameras::showSide(hopspire::ZoneCameras::Side::Right, *frog);
+    frog->transform().setPosition({frog->transform().position().x, floorTop + 30, 0});
+    frog->getComponent<engine::Rigidbody2D>()->setVelocity({0, 0});
+    look.w.frames(240);
+    ASSERT_TRUE(look.capture(std::string("fallen-") + GetParam().name));
+    const float fallenShare = 1 - look.render->worldToScreen({0, floorTop}).y / LookWorld::H;
+    EXPECT_LE(fallenShare, 0.2f) << "after the fall the ground fills " << fallenShare * 100 << " % of the screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, FirstScreen,
