@@ -4,7 +4,7 @@
 - the frame's own work (the frame callback, game and drawing calls) while the autoplay climbs
   the practice tower: median and 99th percentile;
 - the time from navigation to the title accepting a touch, with a warm cache (the service
-  worker's), median of three loads;
+  worker's), median of five loads;
 - the bytes a first visit downloads (encoded, as the network sent them), from a fresh profile;
 - the application pause's save on the main thread (page hidden), median of five.
 
@@ -85,8 +85,10 @@ def measure(server):
         add("page: first visit download, encoded", first_visit / (1024 * 1024), 6, "MiB",
             {"requests": len(sent), "first_title_ms": round(b.eval("window.titleReadyAt"), 1)})
 
+        # The browser keeps the wasm's compiled code once a cached copy has been compiled a
+        # time or two: the median of five returning visits.
         ready = []
-        for _ in range(3):
+        for _ in range(5):
             b.eval("window.beforeReload = true")
             b.reload()
             ready.append(b.wait_for("!window.beforeReload && window.titleReadyAt", 120, "the title"))

@@ -36,7 +36,8 @@ class PageServer:
 class Browser:
     """One Chromium with its own profile; `profile` kept between launches keeps its storage."""
 
-    def __init__(self, profile=None, width=540, height=1200, scale=2):
+    def __init__(self, profile=None, width=540, height=1200, scale=2, touch=True):
+        """touch=False is a desktop browser: a mouse, no touch screen."""
         self.own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix="hopspire-browser-")
         port_file = pathlib.Path(self.profile) / "DevToolsActivePort"
@@ -50,7 +51,7 @@ class Browser:
              "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
              "--no-default-browser-check", "--disable-background-timer-throttling",
              "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows",
-             "--autoplay-policy=user-gesture-required", f"--window-size={width},{height}", "about:blank"],
+             "--autoplay-policy=document-user-activation-required", f"--window-size={width},{height}", "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.time() + 60
         while not port_file.exists() or not port_file.read_text().strip():
@@ -60,7 +61,7 @@ class Browser:
             time.sleep(0.1)
         port = int(port_file.read_text().split()[0])
         self.port = port
-        self.width, self.height, self.scale = width, height, scale
+        self.width, self.height, self.scale, self.touchscreen = width, height, scale, touch
         self.console = []
         self.next_id = 0
         self.ws = None
@@ -82,8 +83,9 @@ class Browser:
         self.call("Runtime.enable")
         self.call("Page.enable")
         self.call("Emulation.setDeviceMetricsOverride", width=self.width, height=self.height,
-                  deviceScaleFactor=self.scale, mobile=True)
-        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+                  deviceScaleFactor=self.scale, mobile=self.touchscreen)
+        if self.touchscreen:
+            self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
     def _event(self, message):
         if message.get("method") == "Runtime.consoleAPICalled":
@@ -160,6 +162,21 @@ class Browser:
         """kind: touchStart, touchMove or touchEnd, at page CSS pixels."""
         points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
         self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+    def mouse(self, kind, x, y):
+        """kind: mousePressed, mouseReleased or mouseMoved, left button, at page CSS pixels."""
+        self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                  buttons=1 if kind == "mousePressed" else 0, clickCount=1)
+
+    # DOM key names and their key codes, for the keys the game reads.
+    KEYS = {"ArrowLeft": 37, "ArrowRight": 39, "Escape": 27, "a": 65, "d": 68}
+
+    def key(self, kind, name):
+        """kind: keyDown or keyUp; name: one of KEYS."""
+        code = self.KEYS[name]
+        dom_code = name if name.startswith(("Arrow", "Escape")) else "Key" + name.upper()
+        self.call("Input.dispatchKeyEvent", type=kind, key=name, code=dom_code,
+                  windowsVirtualKeyCode=code, nativeVirtualKeyCode=code)
 
     def to_page(self, x, y):
         p = self.eval(f"window.hopspire.toPage({x}, {y})")

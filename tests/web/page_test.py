@@ -6,8 +6,10 @@ page_test.py PAGE_DIR HOPSPIRE_BINARY WORK_DIR: boots to the title, compares the
 the native headless screenshot of it, signs in by touching the buttons where the snapshot
 says they are, charges a jump on the right half and sees the frog jump right, hides the
 page (the application pause saves), reloads and restarts the browser and finds the jump
-count and the position kept; then the autoplay climbs the practice tower to the result
-layer in the page.
+count and the position kept, offline too; a desktop browser plays with the mouse and the
+keys, hears sound only after the first click and plays on when the storage quota is full;
+then the autoplay climbs the practice tower to the result layer in a browser that keeps no
+data. The page's full-screen button covers none of the game's buttons and hides during play.
 """
 import base64
 import json
@@ -33,16 +35,139 @@ def ui_entry(state, path_end):
     return hits[0] if hits else None
 
 
-def touch_widget(b, path_end, hold_frames=2):
-    """Presses and releases at the middle of a widget's rectangle, as a finger would."""
+def touch_widget(b, path_end, hold_frames=2, mouse=False):
+    """Presses and releases at the middle of a widget's rectangle, as a finger (or the mouse)
+    would."""
     b.wait_for(f"(() => {{ const u = window.hopspire.state().ui; return Object.keys(u).some(p => "
                f"p.endsWith({json.dumps(path_end)}) && u[p].active && u[p].interactable !== false); }})()",
                timeout=60, what=path_end)
     x, y, w, h = ui_entry(b.state(), path_end)["rect"]
     px, py = b.to_page(x + w / 2, y + h / 2)
-    b.touch("touchStart", px, py)
+    if mouse:
+        b.mouse("mouseMoved", px, py)
+        b.mouse("mousePressed", px, py)
+    else:
+        b.touch("touchStart", px, py)
     b.wait_frames(hold_frames)
-    b.touch("touchEnd")
+    if mouse:
+        b.mouse("mouseReleased", px, py)
+    else:
+        b.touch("touchEnd")
+
+
+def error_lines(b, allowed=()):
+    return [line for line in b.console if (line.startswith("[error]") or line.startswith("exception"))
+            and not any(a in line for a in allowed)]
+
+
+# The one line a browser that keeps no data gets (private browsing, no IndexedDB, a full quota).
+STORAGE_LINE = "does not keep this game's data"
+
+
+def storage_lines(b):
+    return [line for line in b.console if STORAGE_LINE in line]
+
+
+def jump(b, charge, release, frames=45):
+    """Charges a jump (charge() starts it, release() lets go after `frames` frames); the frog's
+    flight and its landing."""
+    charge()
+    b.wait_frames(frames)
+    release()
+    flying = wait_state(b, "s.frog.isJumping ? s.frog : null", "the frog to take off")
+    landed = wait_state(b, "(!s.frog.isJumping && s.frog.velocity[1] === 0) ? s : null", "the frog to land")
+    return flying, landed
+
+
+def fullscreen_button(b):
+    """The page's full-screen button: its rectangle in page CSS pixels, or None when hidden."""
+    return b.eval("(() => { const e = document.getElementById('fullscreen'); if (getComputedStyle(e).display === 'none')"
+                  " return null; const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+
+
+def check_fullscreen_clear(b, where):
+    """Shown, and over none of the game's active buttons."""
+    button = b.wait_for("(() => { const e = document.getElementById('fullscreen');"
+                        " return getComputedStyle(e).display !== 'none'; })()", 10, f"the full-screen button {where}")
+    check(button, f"no full-screen button {where}")
+    bx, by, bw, bh = fullscreen_button(b)
+    buttons = [(p, w) for p, w in b.state()["ui"].items() if w.get("active") and w.get("interactable") and "rect" in w]
+    check(buttons, f"{where}: no buttons in the snapshot to compare with")
+    for path, w in buttons:
+        x, y, ww, hh = w["rect"]
+        x0, y0 = b.to_page(x, y)
+        x1, y1 = b.to_page(x + ww, y + hh)
+        overlap = bx < x1 and x0 < bx + bw and by < y1 and y0 < by + bh
+        check(not overlap, f"{where}: the full-screen button {[bx, by, bw, bh]} covers {path} {[x0, y0, x1, y1]}")
+
+
+# Sound: SDL's audio runs through a Web Audio node; an analyser hung on it hears what it plays.
+LISTEN = """(() => { const sdl = window.Module && Module.SDL2;
+  if (!sdl || !sdl.audioContext || !sdl.audio || !sdl.audio.scriptProcessorNode) return null;
+  if (!window.heard) { const a = sdl.audioContext.createAnalyser(); a.fftSize = 2048;
+    sdl.audio.scriptProcessorNode.connect(a); window.heard = {analyser: a, loudest: 0, samples: new Float32Array(2048)}; }
+  const h = window.heard; h.analyser.getFloatTimeDomainData(h.samples);
+  for (const v of h.samples) h.loudest = Math.max(h.loudest, Math.abs(v));
+  return {state: sdl.audioContext.state, loudest: h.loudest}; })()"""
+
+
+def desktop_browser(server, work):
+    """A desktop browser: no touch screen. The mouse plays as a finger, the desktop build's keys
+    work, sound starts with the first click (silent and error-free before it), and a full
+    storage quota is one line in the log while play goes on."""
+    b = Browser(profile=str(work / "profile-desktop"), width=540, height=1000, scale=1, touch=False)
+    try:
+        boot(b, server.url + "?now=2026-01-01T12:00:00&seed=1")
+        b.wait_frames(30)
+        before = b.eval(LISTEN)
+        check(before is not None, "no audio output in the page")
+        check(before["state"] != "running" and before["loudest"] == 0, f"sound before the first click: {before}")
+        check(not error_lines(b), f"errors before the first click: {error_lines(b)[:5]}")
+        check_fullscreen_clear(b, "on the title")
+
+        touch_widget(b, "MainScene/loginBtn", mouse=True)
+        audio = b.wait_for(f"(() => {{ const a = {LISTEN}; return a && a.state === 'running' && a.loudest > 0.01 ? a : null; }})()",
+                           30, "sound after the first click")
+        print(f"page_test: sound after the first click: {audio}")
+        touch_widget(b, "signInBtn", mouse=True)
+        wait_state(b, "s.scene === 'GameScene' && s.frog", "the play scene")
+        touch_widget(b, "GuideLayer/closeBtn", mouse=True)
+        wait_state(b, "!s.layers.find(l => l.tag === 'GuideLayer').active", "the guide to close")
+        b.wait_for("(() => getComputedStyle(document.getElementById('fullscreen')).display === 'none')()", 10,
+                   "the full-screen button to hide during play")
+        b.wait_frames(30)
+
+        # The disk fills up: IndexedDB refuses every write from here on.
+        b.eval("IDBObjectStore.prototype.put = function () { throw new DOMException('the quota is used up', "
+               "'QuotaExceededError'); }; true")
+        start = b.state()
+        x0, jumps0 = start["frog"]["position"][0], start["save"]["_jumpTimes"]
+        # A held mouse button is a finger held down: a charge toward the right.
+        screen = b.eval("window.hopspire.screen()")
+        px, py = b.to_page(screen["width"] * 0.75, screen["height"] * 0.7)
+        flying, landed = jump(b, lambda: b.mouse("mousePressed", px, py), lambda: b.mouse("mouseReleased", px, py))
+        check(flying["velocity"][0] > 0, f"a mouse charge on the right jumped left: {flying}")
+        check(landed["save"]["_jumpTimes"] == jumps0 + 1, f"mouse jump count {jumps0} -> {landed['save']['_jumpTimes']}")
+        b.wait_for("window.hopspire.storage().failed", 30, "the full quota to be noticed")
+        # The left arrow key charges toward the left, as in the desktop build.
+        x1 = landed["frog"]["position"][0]
+        flying, landed = jump(b, lambda: b.key("keyDown", "ArrowLeft"), lambda: b.key("keyUp", "ArrowLeft"))
+        check(flying["velocity"][0] < 0, f"the left key jumped right: {flying}")
+        check(landed["frog"]["position"][0] < x1 - 0.5, f"the frog did not move left: {x1} -> {landed['frog']}")
+        check(landed["save"]["_jumpTimes"] == jumps0 + 2, f"key jump count -> {landed['save']['_jumpTimes']}")
+        print(f"page_test: mouse jump right from x {x0:.2f} to {x1:.2f}, left key to {landed['frog']['position'][0]:.2f}")
+        lines = storage_lines(b)
+        check(len(lines) == 1 and "QuotaExceededError" in lines[0], f"storage lines for a full quota: {lines}")
+        check(not error_lines(b, allowed=[STORAGE_LINE]), f"errors with a full quota: {error_lines(b)[:5]}")
+        print(f"page_test: full quota: {lines[0]}")
+
+        # Escape is the back key: in play it opens the settings, where the full-screen button shows again.
+        b.key("keyDown", "Escape")
+        b.key("keyUp", "Escape")
+        wait_state(b, "s.layers.some(l => l.tag === 'SetLayer' && l.active)", "the settings to open from Escape")
+        check_fullscreen_clear(b, "in the settings")
+    finally:
+        b.close()
 
 
 def wait_state(b, expression, what, timeout=90):
@@ -109,8 +234,7 @@ def main():
         start = time.time()
         boot(b, server.url + "?now=2026-01-01T12:00:00&seed=1")
         print(f"page_test: title after {time.time() - start:.1f} s")
-        errors = [line for line in b.console if line.startswith("[error]") or line.startswith("exception")]
-        check(not errors, f"errors while booting: {errors[:5]}")
+        check(not error_lines(b), f"errors while booting: {error_lines(b)[:5]}")
         b.wait_frames(200)
         compare_title(b, native_png, work)
 
@@ -184,17 +308,33 @@ def main():
         print("page_test: offline play from the worker's cache; a new version replaced the cache")
         b.close()
 
-        # The autoplay climb of the practice tower, in a fresh profile on a smaller screen.
+        desktop_browser(server, work)
+
+        # The autoplay climb of the practice tower, in a fresh profile on a smaller screen, in a
+        # browser that keeps nothing (no IndexedDB, as in some private windows): one line says
+        # so, and the game plays on without saving.
         b = Browser(width=360, height=800, scale=1)
-        b.navigate(server.url + "?channel=none&level=levels/demo&autoplay=1")
+        b.call("Page.addScriptToEvaluateOnNewDocument",
+               source="Object.defineProperty(window, 'indexedDB', {value: undefined, configurable: true});")
+        climb_url = server.url + "?channel=none&level=levels/demo&autoplay=1"
+        b.navigate(climb_url)
         started(b)
         start = time.time()
         done = wait_state(b, "(s.layers || []).some(l => l.tag === 'PassLayer' && l.active) ? s : null",
                           "the result layer", timeout=600)
         print(f"page_test: autoplay reached the result layer at frame {done['frame']} "
               f"({time.time() - start:.0f} s), {done['save']['_jumpTimes']} jumps")
-        errors = [line for line in b.console if line.startswith("[error]") or line.startswith("exception")]
-        check(not errors, f"errors during the climb: {errors[:5]}")
+        check(not error_lines(b, allowed=[STORAGE_LINE]), f"errors during the climb: {error_lines(b)[:5]}")
+        lines = storage_lines(b)
+        check(len(lines) == 1, f"storage lines without IndexedDB: {lines}")
+        check(done["save"]["_jumpTimes"] > 0, "the climb counted no jumps")
+        print(f"page_test: without IndexedDB: {lines[0]}")
+        # Nothing was kept: the next visit starts from a new save.
+        b.console.clear()
+        b.navigate(server.url + "?channel=none")
+        started(b)
+        fresh = wait_state(b, "s.save ? s.save : null", "the save")
+        check(fresh["_jumpTimes"] == 0, f"a browser without storage kept {fresh['_jumpTimes']} jumps")
     finally:
         b.close()
         server.close()

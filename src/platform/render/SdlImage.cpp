@@ -107,6 +107,40 @@ SDL_Surface* SdlImage::rasterise(const std::string& svgText, int pw, int ph) {
     return surf;
 }
 
+std::optional<std::pair<int, int>> SdlImage::declaredSize(std::string_view svg) {
+    const std::size_t open = svg.find("<svg");
+    const std::size_t close = open == std::string_view::npos ? open : svg.find('>', open);
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view tag = svg.substr(open + 4, close - open - 4);
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    auto attribute = [&](std::string_view name) -> std::optional<int> {
+        for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+            if (at == 0 || !space(tag[at - 1])) continue; // a part of another name (stroke-width)
+            std::size_t i = at + name.size();
+            while (i < tag.size() && space(tag[i])) ++i;
+            if (i >= tag.size() || tag[i] != '=') continue;
+            ++i;
+            while (i < tag.size() && space(tag[i])) ++i;
+            if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
+            const std::size_t end = tag.find(tag[i], i + 1);
+            if (end == std::string_view::npos) return std::nullopt;
+            std::string_view value = tag.substr(i + 1, end - i - 1);
+            if (value.size() > 2 && value.substr(value.size() - 2) == "px") value.remove_suffix(2);
+            if (value.empty() || value.size() > 5) return std::nullopt; // units, fractions, percentages
+            int n = 0;
+            for (char c : value) {
+                if (c < '0' || c > '9') return std::nullopt;
+                n = n * 10 + (c - '0');
+            }
+            return n > 0 ? std::optional<int>(n) : std::nullopt;
+        }
+        return std::nullopt;
+    };
+    const auto w = attribute("width"), h = attribute("height");
+    if (!w || !h) return std::nullopt;
+    return std::make_pair(*w, *h);
+}
+
 void SdlImage::postRaster(int pw, int ph) const { owner->rasteriser->post(this, svgData, pw, ph); }
 
 SdlRenderer::Rasteriser::~Rasteriser() {

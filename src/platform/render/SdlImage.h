@@ -6,8 +6,11 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -48,6 +51,10 @@ public:
     SDL_Texture* adopt(SDL_Renderer* r, int pw, int ph, SDL_Surface* surf) const;
 
     static SDL_Surface* rasterise(const std::string& svgText, int pw, int ph);
+
+    // The width and height the root element states in whole pixels (what the rasteriser makes
+    // its natural size of); none for any other form, which only rasterising can measure.
+    static std::optional<std::pair<int, int>> declaredSize(std::string_view svgText);
 
 private:
     void postRaster(int pw, int ph) const;

@@ -165,8 +165,11 @@ std::shared_ptr<Image> SdlRenderer::loadImage(const std::string& file) {
             return nullptr;
         }
         img->svgData = std::make_shared<const std::string>(std::move(text));
+        // Where the root states its size in pixels the picture is only checked by a one-pixel
+        // rasterisation; a full one at the natural size would only be thrown away.
+        const auto declared = SdlImage::declaredSize(*img->svgData);
         SDL_RWops* rw = SDL_RWFromConstMem(img->svgData->data(), static_cast<int>(img->svgData->size()));
-        SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+        SDL_Surface* natural = rw ? (declared ? IMG_LoadSizedSVG_RW(rw, 1, 1) : IMG_LoadSVG_RW(rw)) : nullptr;
         if (rw) SDL_RWclose(rw);
         if (!natural || natural->w <= 0 || natural->h <= 0) {
             Log::error("renderer: cannot decode SVG " + file + ": " + (natural ? "no picture" : IMG_GetError()));
@@ -174,8 +177,8 @@ std::shared_ptr<Image> SdlRenderer::loadImage(const std::string& file) {
             return nullptr;
         }
         img->svg = true;
-        img->w = natural->w;
-        img->h = natural->h;
+        img->w = declared ? declared->first : natural->w;
+        img->h = declared ? declared->second : natural->h;
         SDL_FreeSurface(natural);
     } else {
         SDL_Surface* surf = IMG_Load(file.c_str());

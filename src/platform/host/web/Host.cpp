@@ -79,13 +79,15 @@ EMSCRIPTEN_KEEPALIVE const char* hopspire_state() {
     return engine::stateText.c_str();
 }
 
-// The game screen inside the canvas's drawing buffer: x, y, w, h.
-EMSCRIPTEN_KEEPALIVE void hopspire_viewport(int* out) {
+// The game screen inside the canvas's drawing buffer: the address of x, y, w, h.
+EMSCRIPTEN_KEEPALIVE const int* hopspire_viewport() {
+    static int out[4];
     engine::Viewport v = engine::attachedWindow ? engine::attachedWindow->viewport() : engine::Viewport{};
     out[0] = v.x;
     out[1] = v.y;
     out[2] = v.w;
     out[3] = v.h;
+    return out;
 }
 
 // The frame work ring: its address; hopspire_frame_work_count() frames were measured so far.

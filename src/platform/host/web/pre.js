@@ -97,6 +97,11 @@
         var sx = r.width / canvas.width, sy = r.height / canvas.height;
         return {x: r.left + (HEAP32[v] + x) * sx, y: r.top + (HEAP32[v + 1] + y) * sy};
       };
+      // The game screen's size in its pixels (the letterboxed part of the canvas).
+      api.screen = function() {
+        var v = Module['_hopspire_viewport']() >> 2;
+        return {width: HEAP32[v + 2], height: HEAP32[v + 3]};
+      };
       // The own work of the last `n` frames (at most 4096), oldest first, in ms.
       api.frameWork = function(n) {
         var count = Module['_hopspire_frame_work_count'](), at = Module['_hopspire_frame_work']() >> 3;

@@ -1,4 +1,5 @@
 #include "platform/core/Log.h"
+#include "platform/render/SdlImage.h"
 #include "platform/render/SdlRenderer.h"
 
 #include <SDL2/SDL.h>
@@ -7,6 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -215,6 +218,57 @@ TEST_F(SdlRendererTest, BadImagesGiveNullAndAnErrorLine) {
     EXPECT_FALSE(r->writePng("/proc/no/such/dir/shot.png"));
     EXPECT_EQ(log.errorCount(), 1);
     Log::setConsole(true);
+}
+
+// The natural size is read from the root's attributes instead of a full rasterisation: it must
+// be the size the rasteriser gives every picture the game ships, and anything it cannot be
+// sure of is left to the rasteriser.
+TEST(SvgDeclaredSize, IsTheRasterisersNaturalSizeForEveryShippedPicture) {
+    int checked = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(HOPSPIRE_ASSETS_DIR))) {
+        if (entry.path().extension() != ".svg") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+        SDL_Surface* natural = IMG_LoadSVG_RW(rw);
+        SDL_RWclose(rw);
+        ASSERT_NE(natural, nullptr) << entry.path();
+        const auto declared = SdlImage::declaredSize(text);
+        ASSERT_TRUE(declared) << entry.path();
+        EXPECT_EQ(declared->first, natural->w) << entry.path();
+        EXPECT_EQ(declared->second, natural->h) << entry.path();
+        SDL_FreeSurface(natural);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(SvgDeclaredSize, ReadsWholePixelsOfTheRootOnly) {
+    struct Case {
+        const char* svg;
+        int w, h; // 0: no size, the rasteriser measures
+    };
+    const Case cases[] = {
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80"><rect/></svg>)", 120, 80},
+        {"<?xml version='1.0'?>\n<svg\n  height='30px'\n  width = '40px'>", 40, 30},
+        {R"(<svg stroke-width="3" width="50" height="60">)", 50, 60},
+        {R"(<svg viewBox="0 0 10 10"><rect width="5" height="5"/></svg>)", 0, 0},
+        {R"(<svg width="12.5" height="10">)", 0, 0},
+        {R"(<svg width="2in" height="1in">)", 0, 0},
+        {R"(<svg width="50%" height="100">)", 0, 0},
+        {R"(<svg width="0" height="10">)", 0, 0},
+        {R"(<svg width="100" height="10)", 0, 0},
+        {"not a picture", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto size = SdlImage::declaredSize(c.svg);
+        if (c.w == 0) {
+            EXPECT_FALSE(size) << c.svg;
+        } else {
+            ASSERT_TRUE(size) << c.svg;
+            EXPECT_EQ(*size, std::make_pair(c.w, c.h)) << c.svg;
+        }
+    }
 }
 
 TEST_F(SdlRendererTest, WrapsCjkByCharactersAndLatinAtSpaces) {
