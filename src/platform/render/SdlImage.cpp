@@ -15,53 +15,86 @@ constexpr int MaxImageSide = 4096;
 constexpr std::size_t SizesPerImage = 6;
 // A zooming camera asks for a new size every frame, and rasterising a backdrop again each time
 // stalls those frames. While the size changes, a picture up to ReuseHeadroom larger is drawn
-// scaled down, and new pictures get RasterHeadroom to grow into; a size asked for SettleDraws
-// times in a row gets its exact picture, so a still screen stays crisp.
+// scaled down, and new pictures get RasterHeadroom to grow into; a size drawn SettleDraws
+// times in frames without a break gets its exact picture, so a still screen stays crisp (and
+// is copied without scaling).
 constexpr double ReuseHeadroom = 1.2;
 constexpr double RasterHeadroom = 1.1;
 constexpr int SettleDraws = 30;
+constexpr std::size_t MaxAskedSizes = 16;
+
+void destroy(PictureTexture& t) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    t.texture = nullptr;
+}
+
+std::size_t bytesOf(const PictureTexture& t) { return static_cast<std::size_t>(t.w) * t.h * 4; }
+
+// Rows [top, bottom): the longest run of rows with no pixel short of opaque.
+void findOpaqueRows(const SDL_Surface* s, int& top, int& bottom) {
+    top = bottom = 0;
+    int runStart = 0;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        bool opaque = true;
+        for (int x = 0; x < s->w && opaque; ++x) opaque = (row[x] >> 24) == 0xff;
+        if (!opaque) {
+            runStart = y + 1;
+            continue;
+        }
+        if (y + 1 - runStart > bottom - top) {
+            top = runStart;
+            bottom = y + 1;
+        }
+    }
+}
 
 } // namespace
 
 SdlImage::~SdlImage() {
     if (owner && owner->renderer) {
-        for (auto& s : sized) SDL_DestroyTexture(s.texture);
-        if (bitmapTexture) SDL_DestroyTexture(bitmapTexture);
+        for (auto& s : sized) destroy(s.picture);
+        destroy(bitmapTexture);
     }
-    if (bitmap) SDL_FreeSurface(bitmap);
+    if (bitmap.surface) SDL_FreeSurface(bitmap.surface);
 }
 
-SDL_Texture* SdlImage::textureFor(SDL_Renderer* r, int pw, int ph) const {
+PictureTexture SdlImage::textureFor(SDL_Renderer* r, int pw, int ph) const {
     if (!svg) {
-        if (!bitmapTexture) {
-            bitmapTexture = SDL_CreateTextureFromSurface(r, bitmap);
-            if (bitmapTexture) SDL_SetTextureBlendMode(bitmapTexture, SDL_BLENDMODE_BLEND);
-        }
+        if (!bitmapTexture.texture && bitmap.surface) bitmapTexture = makeTexture(r, bitmap);
         return bitmapTexture;
     }
     pw = std::clamp(pw, 1, MaxImageSide);
     ph = std::clamp(ph, 1, MaxImageSide);
     ++clock;
-    const bool changing = askedRuns > 0 && (pw != askedW || ph != askedH);
-    if (changing) askedRuns = 0;
-    askedW = pw;
-    askedH = ph;
-    ++askedRuns;
+    const std::uint64_t frame = owner->frame;
+    std::erase_if(asked, [frame](const Asked& a) { return a.lastFrame + 1 < frame; });
+    auto a = std::find_if(asked.begin(), asked.end(), [&](const Asked& q) { return q.w == pw && q.h == ph; });
+    // a size new to a picture that has others: the camera is zooming, or another sprite
+    const bool changing = a == asked.end() && !sized.empty();
+    if (a == asked.end()) {
+        if (asked.size() >= MaxAskedSizes) asked.erase(asked.begin());
+        asked.push_back({pw, ph, 0, frame});
+        a = asked.end() - 1;
+    }
+    ++a->draws;
+    a->lastFrame = frame;
+    const bool settled = a->draws >= SettleDraws;
+    auto use = [this](Sized& s) {
+        s.used = clock;
+        s.usedFrame = owner->frame;
+        return s.picture;
+    };
     Sized* close = nullptr;
     for (auto& s : sized) {
-        if (s.w == pw && s.h == ph) {
-            s.used = clock;
-            return s.texture;
-        }
-        if (s.w >= pw && s.h >= ph && s.w <= pw * ReuseHeadroom && s.h <= ph * ReuseHeadroom &&
-            (!close || s.w * s.h < close->w * close->h))
+        if (s.picture.w == pw && s.picture.h == ph) return use(s);
+        const auto& p = s.picture;
+        if (p.w >= pw && p.h >= ph && p.w <= pw * ReuseHeadroom && p.h <= ph * ReuseHeadroom &&
+            (!close || p.w * p.h < close->picture.w * close->picture.h))
             close = &s;
     }
-    if (askedRuns < SettleDraws) {
-        if (close) {
-            close->used = clock;
-            return close->texture;
-        }
+    if (!settled) {
+        if (close) return use(*close);
         if (changing) {
             pw = std::min(MaxImageSide, static_cast<int>(std::ceil(pw * RasterHeadroom)));
             ph = std::min(MaxImageSide, static_cast<int>(std::ceil(ph * RasterHeadroom)));
@@ -69,42 +102,98 @@ SDL_Texture* SdlImage::textureFor(SDL_Renderer* r, int pw, int ph) const {
     }
     // In the background, what there is stands in until the new picture is made.
     if (owner->rasteriser && !sized.empty()) {
-        if (!pending) {
-            pending = true;
-            postRaster(pw, ph);
-        }
+        if (!pending) postRaster(pw, ph);
         const double wanted = static_cast<double>(pw) * ph;
-        auto off = [&](const Sized& s) { return std::abs(std::log(static_cast<double>(s.w) * s.h / wanted)); };
-        auto nearest = std::min_element(sized.begin(), sized.end(),
-                                        [&](const Sized& a, const Sized& b) { return off(a) < off(b); });
-        nearest->used = clock;
-        return nearest->texture;
+        auto off = [&](const Sized& s) {
+            return std::abs(std::log(static_cast<double>(s.picture.w) * s.picture.h / wanted));
+        };
+        return use(*std::min_element(sized.begin(), sized.end(),
+                                     [&](const Sized& a, const Sized& b) { return off(a) < off(b); }));
     }
-    return adopt(r, pw, ph, rasterise(*svgData, pw, ph));
+    return adopt(r, rasterise(*svgData, pw, ph));
 }
 
-SDL_Texture* SdlImage::adopt(SDL_Renderer* r, int pw, int ph, SDL_Surface* surf) const {
-    if (!surf) return nullptr;
-    ++owner->rasterisations;
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, surf);
-    SDL_FreeSurface(surf);
-    if (!tex) return nullptr;
+void SdlImage::prepare(int pw, int ph) const {
+    if (!svg || !owner->rasteriser || pending) return;
+    pw = std::clamp(pw, 1, MaxImageSide);
+    ph = std::clamp(ph, 1, MaxImageSide);
+    for (const auto& s : sized)
+        if (s.picture.w == pw && s.picture.h == ph) return;
+    postRaster(pw, ph);
+}
+
+PictureTexture SdlImage::makeTexture(SDL_Renderer* r, const RasterPicture& picture) {
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, picture.surface);
+    if (!tex) return {};
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return {tex, picture.surface->w, picture.surface->h, picture.opaqueTop, picture.opaqueBottom};
+}
+
+PictureTexture SdlImage::adopt(SDL_Renderer* r, RasterPicture picture) const {
+    if (!picture.surface) return {};
+    ++owner->rasterisations;
+    PictureTexture made = makeTexture(r, picture);
+    SDL_FreeSurface(picture.surface);
+    if (!made.texture) return {};
     if (sized.size() >= SizesPerImage) {
         auto oldest = std::min_element(sized.begin(), sized.end(),
                                        [](const Sized& a, const Sized& b) { return a.used < b.used; });
-        SDL_DestroyTexture(oldest->texture);
+        destroy(oldest->picture);
         sized.erase(oldest);
     }
-    sized.push_back({pw, ph, tex, clock});
-    return tex;
+    sized.push_back({made, clock, owner->frame});
+    return made;
 }
 
-SDL_Surface* SdlImage::rasterise(const std::string& svgText, int pw, int ph) {
+std::size_t SdlImage::textureBytes() const {
+    std::size_t n = bitmapTexture.texture ? bytesOf(bitmapTexture) : 0;
+    for (const auto& s : sized) n += bytesOf(s.picture);
+    return n;
+}
+
+std::size_t SdlImage::dropUnusedSince(std::uint64_t frame) const {
+    std::size_t freed = 0;
+    std::erase_if(sized, [&](Sized& s) {
+        if (s.usedFrame >= frame) return false;
+        freed += bytesOf(s.picture);
+        destroy(s.picture);
+        return true;
+    });
+    return freed;
+}
+
+RasterPicture SdlImage::toArgb(SDL_Surface* surface) {
+    if (!surface) return {};
+    // The targets are ARGB (the window's frame buffer and the headless screen): a texture of
+    // the same order is blended by SDL's fast path, any other order pixel by pixel.
+    SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? surface
+                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb != surface) SDL_FreeSurface(surface);
+    if (!argb) return {};
+    RasterPicture p{argb, 0, 0};
+    if (SDL_MUSTLOCK(argb)) return p;
+    findOpaqueRows(argb, p.opaqueTop, p.opaqueBottom);
+    return p;
+}
+
+RasterPicture SdlImage::rasterise(const std::string& svgText, int pw, int ph) {
     SDL_RWops* rw = SDL_RWFromConstMem(svgText.data(), static_cast<int>(svgText.size()));
     SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, pw, ph) : nullptr;
     if (rw) SDL_RWclose(rw);
-    return surf;
+    if (!surf) return {};
+    // The picture keeps its proportions; one drawn at others is stretched here once, rather
+    // than by every frame's drawing.
+    if (surf->w != pw || surf->h != ph) {
+        SDL_Surface* fitted = SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, surf->format->format);
+        if (fitted && SDL_SoftStretchLinear(surf, nullptr, fitted, nullptr) == 0) {
+            SDL_FreeSurface(surf);
+            surf = fitted;
+        } else if (fitted) {
+            SDL_FreeSurface(fitted);
+        }
+    }
+    return toArgb(surf);
 }
 
 std::optional<std::pair<int, int>> SdlImage::declaredSize(std::string_view svg) {
@@ -141,7 +230,12 @@ std::optional<std::pair<int, int>> SdlImage::declaredSize(std::string_view svg) 
     return std::make_pair(*w, *h);
 }
 
-void SdlImage::postRaster(int pw, int ph) const { owner->rasteriser->post(this, svgData, pw, ph); }
+void SdlImage::postRaster(int pw, int ph) const {
+    pending = true;
+    pendingW = pw;
+    pendingH = ph;
+    owner->rasteriser->post(this, svgData, pw, ph);
+}
 
 SdlRenderer::Rasteriser::~Rasteriser() {
     {
@@ -151,7 +245,7 @@ SdlRenderer::Rasteriser::~Rasteriser() {
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
     for (auto& d : done_)
-        if (d.surface) SDL_FreeSurface(d.surface);
+        if (d.picture.surface) SDL_FreeSurface(d.picture.surface);
 }
 
 void SdlRenderer::Rasteriser::post(const SdlImage* image, std::shared_ptr<const std::string> svg, int w, int h) {
@@ -188,9 +282,9 @@ void SdlRenderer::Rasteriser::run() {
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
-        SDL_Surface* surface = SdlImage::rasterise(*job.svg, job.w, job.h);
+        RasterPicture picture = SdlImage::rasterise(*job.svg, job.w, job.h);
         lock.lock();
-        done_.push_back({job.image, job.w, job.h, surface});
+        done_.push_back({job.image, job.w, job.h, picture});
     }
 }
 

@@ -18,7 +18,22 @@ namespace engine {
 struct SdlRenderer::Owner {
     SDL_Renderer* renderer = nullptr;
     long long rasterisations = 0;
+    std::uint64_t frame = 0; // frames drawn, for the texture budget
     Rasteriser* rasteriser = nullptr; // set while pictures are made in the background
+};
+
+// A picture ready to become a texture: exactly the size asked for, 32-bit ARGB, with the
+// longest run of rows in which every pixel is opaque (those can be copied without blending).
+struct RasterPicture {
+    SDL_Surface* surface = nullptr;
+    int opaqueTop = 0, opaqueBottom = 0;
+};
+
+// One drawable texture of a picture and what is known of its pixels.
+struct PictureTexture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    int opaqueTop = 0, opaqueBottom = 0; // rows [top, bottom) are wholly opaque
 };
 
 // One decoded picture; textures are made per renderer size on first draw.
@@ -29,28 +44,53 @@ public:
     bool svg = false;
     int w = 0, h = 0;
     std::shared_ptr<const std::string> svgData; // the file's text, rasterised again per size
-    SDL_Surface* bitmap = nullptr; // PNG pixels
-    mutable SDL_Texture* bitmapTexture = nullptr;
+    RasterPicture bitmap; // PNG pixels, ARGB
+    mutable PictureTexture bitmapTexture;
     struct Sized {
-        int w, h;
-        SDL_Texture* texture;
-        std::uint64_t used;
+        PictureTexture picture;
+        std::uint64_t used;     // the image's own clock, for its sizes among themselves
+        std::uint64_t usedFrame; // the renderer's frame, for the budget over every image
     };
     mutable std::vector<Sized> sized;
     mutable std::uint64_t clock = 0;
-    mutable int askedW = 0, askedH = 0, askedRuns = 0; // the size last asked for, how many times in a row
+    // Sizes asked for lately: drawn how many times since the frame each was first asked for
+    // without a frame's break. A sprite drawn at many sizes at once (ledges of several widths)
+    // settles at each of them; a size that changes every frame (a zoom) never settles.
+    struct Asked {
+        int w, h;
+        int draws;
+        std::uint64_t lastFrame;
+    };
+    mutable std::vector<Asked> asked;
     mutable bool pending = false;                      // a picture is being made in the background
+    mutable int pendingW = 0, pendingH = 0;            // of this size
 
     ~SdlImage() override;
     int naturalWidth() const override { return w; }
     int naturalHeight() const override { return h; }
 
-    SDL_Texture* textureFor(SDL_Renderer* r, int pw, int ph) const;
+    // The texture to draw at pw x ph pixels: the exact size where there is one, else the
+    // nearest (a new size is then made in place, or in the background where that is on).
+    // Null texture when there is none.
+    PictureTexture textureFor(SDL_Renderer* r, int pw, int ph) const;
+    // Asks for the picture at pw x ph ahead of its first draw, in the background; nothing
+    // where pictures are made in place or one of that size exists or is under way.
+    void prepare(int pw, int ph) const;
 
     // Makes a texture of a rasterised picture (taking the surface) and keeps it among the sizes.
-    SDL_Texture* adopt(SDL_Renderer* r, int pw, int ph, SDL_Surface* surf) const;
+    PictureTexture adopt(SDL_Renderer* r, RasterPicture picture) const;
+    // Texture bytes this image holds.
+    std::size_t textureBytes() const;
+    // Drops the sizes not drawn since `frame` (the picture stays, to be made again).
+    std::size_t dropUnusedSince(std::uint64_t frame) const;
 
-    static SDL_Surface* rasterise(const std::string& svgText, int pw, int ph);
+    // The SVG at exactly pw x ph: rasterised in proportion, then stretched where the asked
+    // size has other proportions (as drawing it stretched would).
+    static RasterPicture rasterise(const std::string& svgText, int pw, int ph);
+    // Takes the surface: the same pixels as ARGB, with its opaque rows found.
+    static RasterPicture toArgb(SDL_Surface* surface);
+    // A texture of the picture (which stays the caller's).
+    static PictureTexture makeTexture(SDL_Renderer* r, const RasterPicture& picture);
 
     // The width and height the root element states in whole pixels (what the rasteriser makes
     // its natural size of); none for any other form, which only rasterising can measure.
@@ -69,7 +109,7 @@ public:
     struct Done {
         const SdlImage* image;
         int w, h;
-        SDL_Surface* surface; // null when the picture could not be made
+        RasterPicture picture; // null surface when the picture could not be made
     };
 
     explicit Rasteriser(bool ownThread) {

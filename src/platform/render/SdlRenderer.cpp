@@ -29,6 +29,16 @@ namespace engine {
 namespace {
 
 constexpr std::size_t TextCacheSoftLimit = 384;
+// Fewer opaque rows than this are not worth a draw call of their own.
+constexpr int MinOpaqueRows = 8;
+// Picture textures may take this many screens' worth of pixels (at least the minimum) before
+// those not drawn for a while are dropped: first what was not drawn for ten seconds, then
+// what was not drawn in the last frames.
+constexpr std::size_t PictureBudgetScreens = 8;
+constexpr std::size_t MinPictureBudget = 24u << 20;
+constexpr std::uint64_t IdleFramesLong = 600;
+constexpr std::uint64_t IdleFramesShort = 3;
+constexpr std::uint64_t BudgetCheckFrames = 30;
 
 Uint8 toByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -186,9 +196,13 @@ std::shared_ptr<Image> SdlRenderer::loadImage(const std::string& file) {
             Log::error("renderer: cannot decode image " + file + ": " + IMG_GetError());
             return nullptr;
         }
-        img->bitmap = surf;
-        img->w = surf->w;
-        img->h = surf->h;
+        img->bitmap = SdlImage::toArgb(surf);
+        if (!img->bitmap.surface) {
+            Log::error("renderer: cannot convert image " + file + ": " + SDL_GetError());
+            return nullptr;
+        }
+        img->w = img->bitmap.surface->w;
+        img->h = img->bitmap.surface->h;
     }
     images_[file] = img;
     return img;
@@ -212,15 +226,17 @@ void SdlRenderer::adoptFinished() {
     if (!rasteriser_) return;
     for (auto& d : rasteriser_->takeDone()) {
         d.image->pending = false;
-        d.image->adopt(renderer_, d.w, d.h, d.surface);
+        d.image->adopt(renderer_, d.picture);
     }
 }
 
 void SdlRenderer::clear(Color color) {
     ++frame_;
+    owner_->frame = frame_;
     drawCalls_ = 0;
     adoptFinished();
     evictText();
+    keepPicturesInBudget();
     if (!headless()) {
         // the whole target (letterbox bars) black, the game screen in the colour
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -267,21 +283,69 @@ void SdlRenderer::drawImage(const Image& image, const RectF& dst, Color tint, fl
     float reach = std::sqrt(d.w * d.w + d.h * d.h) * 0.5f;
     Vec2 c = d.center();
     if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > viewW_ || c.y - reach > viewH_) return;
-    SDL_Texture* tex = img->textureFor(renderer_, static_cast<int>(std::lround(d.w)),
-                                       static_cast<int>(std::lround(d.h)));
-    if (!tex) return;
+    // SDL draws at the whole pixels below the rectangle's position and size; a texture of
+    // exactly that size is copied as it is, any other is scaled (through a temporary picture
+    // of the drawn size, every frame).
+    const int drawnW = static_cast<int>(d.w), drawnH = static_cast<int>(d.h);
+    const PictureTexture pic = img->textureFor(renderer_, std::max(drawnW, 1), std::max(drawnH, 1));
+    if (!pic.texture) return;
+    SDL_Texture* tex = pic.texture;
+    const Uint8 alpha = toByte(tint.a);
     SDL_SetTextureColorMod(tex, toByte(tint.r), toByte(tint.g), toByte(tint.b));
-    SDL_SetTextureAlphaMod(tex, toByte(tint.a));
+    SDL_SetTextureAlphaMod(tex, alpha);
     SDL_FRect r{d.x, d.y, d.w, d.h};
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (rotationDegrees == 0 && flip == 0)
+    if (rotationDegrees == 0 && flip == 0 && alpha == 255 && pic.w == drawnW && pic.h == drawnH &&
+        pic.opaqueBottom - pic.opaqueTop >= MinOpaqueRows) {
+        // The wholly opaque rows are copied without blending (the same pixels, a fraction of
+        // the work); the rows above and below them are blended as usual.
+        const int x = static_cast<int>(d.x), y = static_cast<int>(d.y);
+        const int bands[4] = {0, pic.opaqueTop, pic.opaqueBottom, pic.h};
+        for (int i = 0; i < 3; ++i) {
+            const int top = bands[i], rows = bands[i + 1] - bands[i];
+            if (rows <= 0) continue;
+            SDL_Rect src{0, top, pic.w, rows};
+            SDL_FRect to{static_cast<float>(x), static_cast<float>(y + top), static_cast<float>(pic.w),
+                         static_cast<float>(rows)};
+            SDL_SetTextureBlendMode(tex, i == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_RenderCopyF(renderer_, tex, &src, &to);
+        }
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    } else if (rotationDegrees == 0 && flip == 0) {
         SDL_RenderCopyF(renderer_, tex, nullptr, &r);
-    else
+    } else {
         SDL_RenderCopyExF(renderer_, tex, nullptr, &r, rotationDegrees, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
     ++drawCalls_;
     if (drawLog_)
-        drawLog_->push_back({tex, r.x, r.y, r.w, r.h, toByte(tint.r), toByte(tint.g), toByte(tint.b), toByte(tint.a),
+        drawLog_->push_back({tex, r.x, r.y, r.w, r.h, toByte(tint.r), toByte(tint.g), toByte(tint.b), alpha,
                              rotationDegrees, flip});
+}
+
+void SdlRenderer::prepareImage(const Image& image, float w, float h) {
+    auto* img = dynamic_cast<const SdlImage*>(&image);
+    if (!img || img->owner != owner_ || w < 1 || h < 1) return;
+    img->prepare(static_cast<int>(w), static_cast<int>(h));
+}
+
+std::size_t SdlRenderer::pictureBytes() const {
+    std::size_t n = 0;
+    for (const auto& [file, image] : images_) n += static_cast<const SdlImage&>(*image).textureBytes();
+    return n;
+}
+
+// Pictures of floors left behind and of sizes a zoom passed through would pile up over a
+// climb: past the budget, what was not drawn lately goes (and is made again if it comes back).
+void SdlRenderer::keepPicturesInBudget() {
+    if (frame_ % BudgetCheckFrames != 0) return;
+    const std::size_t budget = std::max<std::size_t>(MinPictureBudget, static_cast<std::size_t>(viewW_) * viewH_ * 4 *
+                                                                           PictureBudgetScreens);
+    std::size_t bytes = pictureBytes();
+    for (std::uint64_t idle : {IdleFramesLong, IdleFramesShort}) {
+        if (bytes <= budget) break;
+        if (frame_ <= idle) continue;
+        for (auto& [file, image] : images_) bytes -= static_cast<const SdlImage&>(*image).dropUnusedSince(frame_ - idle);
+    }
 }
 
 // ---------------------------------------------------------------- text

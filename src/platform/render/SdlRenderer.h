@@ -50,6 +50,11 @@ public:
                    bool flipX = false, bool flipY = false) override;
     void drawText(std::string_view utf8, const RectF& box, const TextStyle& style) override;
     Vec2 measureText(std::string_view utf8, float fontSize, float wrapWidth) override;
+    // The image will soon be drawn at w x h pixels: in a window its picture of that size is
+    // made ahead in the background (nothing headless, where drawing makes it in place).
+    void prepareImage(const Image& image, float w, float h);
+    // Bytes of the picture textures held now (text not included).
+    std::size_t pictureBytes() const;
 
     // Writes the game screen of the current frame as a PNG; false with an error line.
     bool writePng(const std::filesystem::path& path);
@@ -110,6 +115,7 @@ private:
     CachedText* textTexture(std::string_view text, int pixelSize, Color color);
     void evictText();
     void adoptFinished();
+    void keepPicturesInBudget();
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr; // headless target

@@ -111,6 +111,43 @@ TEST_F(SdlRendererTest, SvgIsRasterisedAtTheDrawnSizeWithFlipsRotationAndTint) {
     EXPECT_TRUE(near(grey, {128, 128, 128}, 12)) << grey.r << "," << grey.g << "," << grey.b;
 }
 
+// A picture with clear rows on top, opaque rows in the middle and half-clear rows below, drawn
+// at a fractional place and size: it lands on the whole pixels below them (as SDL places any
+// copy), each band as it should look over the screen.
+TEST_F(SdlRendererTest, OpaqueRowsAreCopiedAndTheRestBlendedInPlace) {
+    auto img = r->loadImage(Data + "bands.svg");
+    ASSERT_NE(img, nullptr);
+    for (int frame = 0; frame < 40; ++frame) { // settled, so its own size is drawn
+        r->clear(White);
+        r->drawImage(*img, {10.6f, 20.3f, 80.7f, 80.9f}, White);
+    }
+    SDL_Surface* s = r->surface();
+    const Rgb white{255, 255, 255}, red{224, 32, 32}, paleBlue{144, 160, 240};
+    struct Probe {
+        int x, y;
+        Rgb want;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {50, 25, white, "clear rows show the screen"},      {50, 39, white, "last clear row"},
+        {50, 41, red, "first opaque row"},                  {50, 79, red, "last opaque row"},
+        {10, 60, red, "first column"},                      {89, 60, red, "last column"},
+        {9, 60, white, "left of the picture"},              {90, 60, white, "right of the picture"},
+        {50, 81, paleBlue, "half-clear rows are blended"}, {50, 99, paleBlue, "last row"},
+        {50, 100, white, "below the picture"},
+    };
+    for (const auto& p : probes) {
+        Rgb got = pixel(s, p.x, p.y);
+        EXPECT_TRUE(near(got, p.want, 24)) << p.what << " at " << p.x << "," << p.y << ": " << got.r << ","
+                                           << got.g << "," << got.b;
+    }
+    // Half transparent as a whole: everything blends, the opaque rows too.
+    r->clear(White);
+    r->drawImage(*img, {10.6f, 20.3f, 80.7f, 80.9f}, {1, 1, 1, 0.5f});
+    EXPECT_TRUE(near(pixel(r->surface(), 50, 60), {240, 144, 144}, 16));
+    EXPECT_TRUE(near(pixel(r->surface(), 50, 25), white, 0));
+}
+
 TEST_F(SdlRendererTest, AZoomReusesNearPicturesAndASettledSizeGetsItsExactOne) {
     auto img = r->loadImage(Data + "halves.svg");
     ASSERT_NE(img, nullptr);
@@ -143,6 +180,54 @@ TEST_F(SdlRendererTest, AZoomReusesNearPicturesAndASettledSizeGetsItsExactOne) {
     s = r->surface();
     EXPECT_TRUE(near(pixel(s, 148, 75), {224, 32, 32}, 10)) << "a sharp edge at the exact size";
     EXPECT_TRUE(near(pixel(s, 152, 75), {32, 64, 224}, 10));
+
+    // Two sprites of the picture at two sizes, every frame: each size settles and is kept.
+    auto twoSizes = [&] {
+        r->clear(White);
+        r->drawImage(*img, {0, 0, 300, 150}, White);
+        r->drawImage(*img, {0, 200, 260, 130}, White);
+    };
+    for (int frame = 0; frame < 40; ++frame) twoSizes();
+    const long long both = r->rasterisations();
+    for (int frame = 0; frame < 40; ++frame) twoSizes();
+    EXPECT_EQ(r->rasterisations(), both) << "one of two sizes drawn every frame never settled";
+    s = r->surface();
+    EXPECT_TRUE(near(pixel(s, 128, 260), {224, 32, 32}, 10)) << "the smaller one sharp too";
+    EXPECT_TRUE(near(pixel(s, 132, 260), {32, 64, 224}, 10));
+}
+
+// Pictures of floors passed and of sizes a zoom went through are dropped once they pass the
+// budget, and made again when they come back.
+TEST_F(SdlRendererTest, PicturesNotDrawnLatelyAreDroppedPastTheBudget) {
+    auto dir = std::filesystem::temp_directory_path() / "hopspire_render_budget";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::vector<std::shared_ptr<Image>> floors;
+    for (int i = 0; i < 4; ++i) {
+        auto file = dir / ("floor" + std::to_string(i) + ".svg");
+        std::filesystem::copy_file(Data + "halves.svg", file);
+        floors.push_back(r->loadImage(file.string()));
+        ASSERT_NE(floors.back(), nullptr);
+    }
+    // four 2000x1500 pictures: 48 MB, twice the smallest budget
+    for (int frame = 0; frame < 3; ++frame) {
+        r->clear(White);
+        for (auto& f : floors) r->drawImage(*f, {0, 0, 2000, 1500}, White);
+    }
+    EXPECT_GE(r->pictureBytes(), std::size_t{40} << 20);
+    // then only the last floor is in view, for a few seconds of frames
+    for (int frame = 0; frame < 120; ++frame) {
+        r->clear(White);
+        r->drawImage(*floors.back(), {0, 0, 2000, 1500}, White);
+    }
+    EXPECT_LE(r->pictureBytes(), std::size_t{24} << 20) << "pictures out of view are kept past the budget";
+    EXPECT_GE(r->pictureBytes(), std::size_t{10} << 20) << "the picture in view was dropped";
+    const long long before = r->rasterisations();
+    r->clear(White);
+    r->drawImage(*floors.front(), {0, 0, 600, 400}, White);
+    EXPECT_EQ(r->rasterisations(), before + 1);
+    EXPECT_TRUE(near(pixel(r->surface(), 100, 100), {224, 32, 32}, 10)) << "a dropped picture draws again";
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SdlRendererTest, InTheBackgroundANewSizeDrawsTheNearestPictureUntilItsOwnIsMade) {
