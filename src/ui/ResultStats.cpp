@@ -2,30 +2,16 @@
 
 #include "core/Game.h"
 #include "data/DataMgr.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "ui/ClimbText.h"
-#include "ui/StatsPage.h"
 
 #include <fmt/format.h>
 
 namespace hopspire {
 
-void ResultStats::awake() {
-    if (auto* b = replayBtn.get())
-        b->addListener(this, [this] {
-            if (auto* t = replayNote.get()) t->text = StatsPage::saveReplay();
-        });
-}
-
 void ResultStats::onEnable() { refresh(); }
 
-void ResultStats::onDestroy() {
-    if (auto* b = replayBtn.get()) b->removeListener(this);
-}
-
 void ResultStats::refresh() {
-    if (auto* t = replayNote.get()) t->text = "保存回放";
     if (!Game::dataMgr) return;
     const ClimbStats& s = Game::dataMgr->Climbs().stats;
     const ClimbStats::Climb& c = s.climb;
@@ -50,8 +36,6 @@ void ResultStats::describe(engine::Fields<ResultStats>& f) {
     f("bestTime", &ResultStats::bestTime);
     f("fewestJumps", &ResultStats::fewestJumps);
     f("falls", &ResultStats::falls);
-    f("replayBtn", &ResultStats::replayBtn);
-    f("replayNote", &ResultStats::replayNote);
 }
 
 } // namespace hopspire

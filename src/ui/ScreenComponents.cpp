@@ -8,6 +8,7 @@
 #include "ui/MainSceneLayer.h"
 #include "ui/PassLayer.h"
 #include "ui/PrivacyLayer.h"
+#include "ui/ReplayButton.h"
 #include "ui/ResultStats.h"
 #include "ui/SetLayer.h"
 #include "ui/SplitBanner.h"
@@ -31,6 +32,7 @@ void registerScreenComponents(engine::ComponentRegistry& registry) {
     registry.add<SplitBanner>("SplitBanner");
     registry.add<StatsPage>("StatsPage");
     registry.add<ResultStats>("ResultStats");
+    registry.add<ReplayButton>("ReplayButton");
 }
 
 } // namespace hopspire

@@ -2,10 +2,7 @@
 
 #include "core/Game.h"
 #include "data/DataMgr.h"
-#include "data/InputRecording.h"
-#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
-#include "platform/save/SaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -21,19 +18,6 @@ void setText(const engine::Ref<engine::ui::Text>& t, std::string s) {
 }
 } // namespace
 
-std::string StatsPage::saveReplay() {
-    engine::SaveStore* store = Game::dataMgr ? Game::dataMgr->store() : nullptr;
-    const std::filesystem::path dir =
-        store && !store->file().empty() ? store->file().parent_path() : engine::SaveStore::defaultDataDir();
-    std::string error;
-    if (auto file = InputRecording::session().saveReplay(dir, error)) {
-        engine::Log::info("replay saved: " + file->string());
-        return "已保存 " + file->filename().string();
-    }
-    engine::Log::error("replay not saved: " + error);
-    return "回放保存失败";
-}
-
 std::string StatsPage::fallsText() {
     if (!Game::dataMgr) return "0 次";
     const ClimbStats::Climb& c = Game::dataMgr->Climbs().stats.climb;
@@ -44,7 +28,6 @@ std::string StatsPage::fallsText() {
 void StatsPage::awake() {
     if (auto* b = openBtn.get()) b->addListener(this, [this] { show(true); });
     if (auto* b = backBtn.get()) b->addListener(this, [this] { show(false); });
-    if (auto* b = replayBtn.get()) b->addListener(this, [this] { setText(replayNote, saveReplay()); });
     if (auto* t = ghostToggle.get())
         t->addListener(this, [this](bool on) {
             if (_refreshing || !Game::dataMgr) return;
@@ -56,7 +39,7 @@ void StatsPage::awake() {
 void StatsPage::onDisable() { show(false); }
 
 void StatsPage::onDestroy() {
-    for (engine::ui::Button* b : {openBtn.get(), backBtn.get(), replayBtn.get()})
+    for (engine::ui::Button* b : {openBtn.get(), backBtn.get()})
         if (b) b->removeListener(this);
     if (auto* t = ghostToggle.get()) t->removeListener(this);
 }
@@ -66,7 +49,6 @@ void StatsPage::show(bool on) {
     if (auto* p = page.get(); p && p->activeSelf() != on) p->setActive(on);
     // The page covers the settings; their corner button would stick out of it.
     if (auto* b = openBtn.get(); b && b->object().activeSelf() == on) b->object().setActive(!on);
-    if (!on) setText(replayNote, "");
 }
 
 void StatsPage::refresh() {
@@ -107,8 +89,6 @@ void StatsPage::describe(engine::Fields<StatsPage>& f) {
     f("fewestJumps", &StatsPage::fewestJumps);
     f("finished", &StatsPage::finished);
     f("ghostToggle", &StatsPage::ghostToggle);
-    f("replayBtn", &StatsPage::replayBtn);
-    f("replayNote", &StatsPage::replayNote);
 }
 
 } // namespace hopspire

@@ -2,10 +2,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Ref.h"
-#include "platform/core/SceneObject.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Toggle.h"
 
 #include <string>
 
@@ -21,8 +17,9 @@ class Toggle;
 namespace hopspire {
 
 // The settings' second page, behind the trophy button: this climb's falls and floors, the
-// bests over all climbs, the ghost's switch and "save replay". Sits on the trophy button,
-// which stays awake while the page is hidden; the page closes with the settings.
+// bests over all climbs and the ghost's switch ("save replay" on it is a ReplayButton). Sits
+// on the trophy button, which stays awake while the page is hidden; the page closes with the
+// settings.
 class StatsPage : public engine::Component {
 public:
     engine::Ref<engine::ui::Button> openBtn;
@@ -35,8 +32,6 @@ public:
     engine::Ref<engine::ui::Text> fewestJumps;
     engine::Ref<engine::ui::Text> finished;
     engine::Ref<engine::ui::Toggle> ghostToggle;
-    engine::Ref<engine::ui::Button> replayBtn;
-    engine::Ref<engine::ui::Text> replayNote;
 
     void awake() override;
     void onDisable() override;
@@ -45,8 +40,6 @@ public:
     void show(bool on);
     void refresh();
 
-    // Writes this run's input as a replay in the data folder; the line telling the player.
-    static std::string saveReplay();
     // "3 次 · 最大 15 米" for this climb.
     static std::string fallsText();
 

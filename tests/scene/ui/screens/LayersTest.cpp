@@ -2,11 +2,16 @@
 
 #include "core/AdsData.h"
 #include "core/TConstant.h"
+#include "data/InputRecording.h"
 #include "ui/AdsLayer.h"
 #include "ui/FPSDisplay.h"
 #include "ui/UseChessLayer.h"
 
 #include "platform/render/RenderContext.h"
+
+#include <fstream>
+#include <iterator>
+#include <utility>
 
 namespace screenstest {
 
@@ -94,6 +99,57 @@ TEST_F(ScreensTest, ResultShowsTimeAndJumpsAndRestartsTheClimb) {
     EXPECT_GT(w().record().UsedTime(), 0);
     EXPECT_LT(w().record().UsedTime(), 0.2f);
     EXPECT_EQ(w().textOf("MainSceneLayer/timeTxt"), "00:00");
+}
+
+// "Save replay" on the result layer and on the settings' stats page: the run's input as a
+// file of its own in the data folder, the name under the button, and the file handed to the
+// platform (a page downloads it); a folder that cannot be written says so instead.
+TEST_F(ScreensTest, SaveReplayWritesTheRunsInputAndHandsItToThePlatform) {
+    auto& input = hopspire::InputRecording::session();
+    input.touchDown(5, {800, 1700});
+    input.touchUp(9);
+    std::vector<std::pair<std::string, std::string>> handed;
+    hopspire::InputRecording::replaySaved = [&](const fs::path& file, const std::string& text) {
+        handed.emplace_back(file.filename().string(), text);
+    };
+    const fs::path replays = dir / "replays";
+    std::ofstream(replays) << "in the way";
+
+    w().ui.openLayer(TLayer::PassLayer, 3);
+    EXPECT_EQ(w().textOf("climbStats/replayNote"), "保存回放");
+    w().click("climbStats/replayBtn");
+    EXPECT_EQ(w().textOf("climbStats/replayNote"), "回放保存失败");
+    EXPECT_TRUE(log.contains("replay not saved: "));
+    EXPECT_TRUE(handed.empty());
+
+    fs::remove(replays);
+    for (const char* name : {"replay-1.jsonl", "replay-2.jsonl"}) {
+        w().click("climbStats/replayBtn");
+        EXPECT_EQ(w().textOf("climbStats/replayNote"), std::string("已保存 ") + name);
+        std::ifstream file(replays / name);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), input.text()) << name;
+        ASSERT_FALSE(handed.empty());
+        EXPECT_EQ(handed.back(), std::make_pair(std::string(name), input.text()));
+    }
+    EXPECT_EQ(handed.size(), 2u);
+    // Shown again, the button reads as a button.
+    w().ui.closeLayer(TLayer::PassLayer);
+    w().frames(30);
+    w().ui.openLayer(TLayer::PassLayer, 3);
+    EXPECT_EQ(w().textOf("climbStats/replayNote"), "保存回放");
+
+    w().ui.closeLayer(TLayer::PassLayer);
+    w().frames(30);
+    w().ui.openLayer(TLayer::SetLayer, 1);
+    w().frames(30);
+    w().click("stats/statsBtn");
+    EXPECT_EQ(w().textOf("statsPage/replayNote"), "");
+    w().click("statsPage/replayBtn");
+    EXPECT_EQ(w().textOf("statsPage/replayNote"), "已保存 replay-3.jsonl");
+    EXPECT_EQ(handed.size(), 3u);
+    w().click("statsPage/backBtn");
+    w().click("stats/statsBtn");
+    EXPECT_EQ(w().textOf("statsPage/replayNote"), "");
 }
 
 TEST_F(ScreensTest, GuideClosesForGoodByItsButtonOrTheFirstJump) {
