@@ -1,5 +1,6 @@
 // The play scene saves when the frog lands, and survives a flood of touches in one frame.
 #include "scene/scenes/playscene/PlayWorld.h"
+#include "unit/data/StoredRecord.h"
 
 #include "core/TUnit.h"
 #include "gameplay/AutoSave.h"
@@ -9,8 +10,6 @@
 #include "units/BaseUnit.h"
 #include "units/UnitMgr.h"
 
-#include <sqlite3.h>
-
 #include <cmath>
 #include <optional>
 #include <random>
@@ -18,22 +17,6 @@
 namespace {
 
 using hopspire::Game;
-
-// The record a separate connection finds, as a game killed now would start from.
-std::optional<nlohmann::json> stored(const std::filesystem::path& dir) {
-    sqlite3* db = nullptr;
-    std::optional<nlohmann::json> out;
-    if (sqlite3_open_v2((dir / engine::SaveStore::kFileName).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_stmt* q = nullptr;
-        sqlite3_prepare_v2(db, "SELECT value FROM records WHERE key = 'SaveData'", -1, &q, nullptr);
-        if (sqlite3_step(q) == SQLITE_ROW)
-            out = nlohmann::json::parse(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
-        sqlite3_finalize(q);
-    }
-    sqlite3_close(db);
-    return out;
-}
 
 // The stored resting place is where the frog is, give or take the last settling of the body.
 void expectRestingPlace(const nlohmann::json& record, engine::Vec3 p) {
@@ -113,7 +96,7 @@ TEST_F(AutoSaveScene, LandingSavesWhereTheFrogCameToRest) {
     Game::dataMgr->WaitForBackground();
 
     // What a kill now would leave: the whole current record, resting place and jump included.
-    auto record = stored(w.dataDir);
+    auto record = testsupport::storedRecord(w.dataDir);
     ASSERT_TRUE(record);
     expectRestingPlace(*record, frog.position());
     EXPECT_EQ((*record)["_jumpTimes"], 1);
@@ -135,7 +118,7 @@ TEST_F(AutoSaveScene, LandingSavesWhereTheFrogCameToRest) {
     const auto line = std::find_if(landing, lines.end(), [&](const auto& l) { return l.text.rfind(prefix, 0) == 0; });
     ASSERT_NE(line, lines.end());
     const auto said = nlohmann::json::parse(line->text.substr(prefix.size()));
-    const auto onDisk = stored(w.dataDir);
+    const auto onDisk = testsupport::storedRecord(w.dataDir);
     ASSERT_TRUE(onDisk);
     for (const char* field : {"_jumpTimes", "_chessNum", "frogPos", "_usedTime"})
         EXPECT_EQ(said[field], (*onDisk)[field]) << field;
@@ -167,7 +150,7 @@ TEST_F(AutoSaveScene, LandingsCloseTogetherShareOneSaveThatStillHoldsTheLaterRes
     EXPECT_EQ(frog.autosave->savesStarted(), first + 1);
     EXPECT_FALSE(frog.autosave->landingPending());
     Game::dataMgr->WaitForBackground();
-    auto record = stored(w.dataDir);
+    auto record = testsupport::storedRecord(w.dataDir);
     ASSERT_TRUE(record);
     expectRestingPlace(*record, frog.position());
     EXPECT_EQ((*record)["_jumpTimes"], 2);
@@ -209,7 +192,7 @@ TEST_F(AutoSaveScene, TenThousandTouchEventsInOneFrameLeaveAConsistentGame) {
     ASSERT_TRUE(frog.atRest());
     EXPECT_GE(frog.autosave->savesStarted(), before + 1);
     Game::dataMgr->WaitForBackground();
-    auto record = stored(w.dataDir);
+    auto record = testsupport::storedRecord(w.dataDir);
     ASSERT_TRUE(record);
     EXPECT_EQ((*record)["_jumpTimes"], Game::dataMgr->SaveData().JumpTimes());
     EXPECT_EQ(Game::dataMgr->SaveData().JumpTimes(), 1);

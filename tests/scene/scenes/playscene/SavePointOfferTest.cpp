@@ -1,5 +1,6 @@
 // A save point met in play: its chime, its offer and what the record keeps of it.
 #include "scene/scenes/playscene/PlayWorld.h"
+#include "unit/data/StoredRecord.h"
 
 #include "audio/AudioMgr.h"
 #include "core/TAudio.h"
@@ -14,8 +15,6 @@
 #include "ui/UIMgr.h"
 #include "units/BaseUnit.h"
 
-#include <sqlite3.h>
-
 #include <cmath>
 #include <optional>
 #include <string>
@@ -23,22 +22,6 @@
 namespace {
 
 using hopspire::Game;
-
-// The record a separate connection finds, as a game killed now would start from.
-std::optional<nlohmann::json> stored(const std::filesystem::path& dir) {
-    sqlite3* db = nullptr;
-    std::optional<nlohmann::json> out;
-    if (sqlite3_open_v2((dir / engine::SaveStore::kFileName).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_stmt* q = nullptr;
-        sqlite3_prepare_v2(db, "SELECT value FROM records WHERE key = 'SaveData'", -1, &q, nullptr);
-        if (sqlite3_step(q) == SQLITE_ROW)
-            out = nlohmann::json::parse(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
-        sqlite3_finalize(q);
-    }
-    sqlite3_close(db);
-    return out;
-}
 
 class SavePointOffer : public ::testing::Test {
 protected:
@@ -107,7 +90,7 @@ TEST_F(SavePointOffer, ActivationReachesTheStoreWithoutALanding) {
     // No landing from here on: the frog stands still in the save point.
     w.frames(2);
     Game::dataMgr->WaitForBackground();
-    const auto record = stored(w.dataDir);
+    const auto record = testsupport::storedRecord(w.dataDir);
     ASSERT_TRUE(record);
     EXPECT_EQ((*record)["_chessNum"], tokens + 3) << record->dump();
     const auto& back = (*record)["_lastSavePosition"];
@@ -119,7 +102,7 @@ TEST_F(SavePointOffer, ActivationReachesTheStoreWithoutALanding) {
     Game::dataMgr->SaveData().ChangeChessNum(-1);
     w.frames(2);
     Game::dataMgr->WaitForBackground();
-    EXPECT_EQ((*stored(w.dataDir))["_chessNum"], tokens + 2);
+    EXPECT_EQ((*testsupport::storedRecord(w.dataDir))["_chessNum"], tokens + 2);
 }
 
 } // namespace

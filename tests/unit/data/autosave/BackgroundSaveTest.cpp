@@ -4,6 +4,7 @@
 #include "data/SaveData.h"
 #include "platform/core/Log.h"
 #include "platform/save/SaveStore.h"
+#include "unit/data/StoredRecord.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -40,20 +41,7 @@ protected:
     }
 
     // What a separate connection finds in the database, as the next launch would.
-    std::optional<nlohmann::json> stored() const {
-        sqlite3* db = nullptr;
-        std::optional<nlohmann::json> out;
-        if (sqlite3_open_v2((dir / engine::SaveStore::kFileName).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_stmt* q = nullptr;
-            sqlite3_prepare_v2(db, "SELECT value FROM records WHERE key = 'SaveData'", -1, &q, nullptr);
-            if (sqlite3_step(q) == SQLITE_ROW)
-                out = nlohmann::json::parse(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
-            sqlite3_finalize(q);
-        }
-        sqlite3_close(db);
-        return out;
-    }
+    std::optional<nlohmann::json> stored() const { return testsupport::storedRecord(dir); }
     float storedHeight() const {
         auto s = stored();
         return s ? (*s)["_height"].get<float>() : -1;

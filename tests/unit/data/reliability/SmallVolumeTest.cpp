@@ -8,6 +8,7 @@
 #include "data/SaveData.h"
 #include "platform/core/Log.h"
 #include "platform/save/SaveStore.h"
+#include "unit/data/StoredRecord.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -76,20 +77,6 @@ std::uintmax_t sizeOr0(const fs::path& p) {
     std::error_code ec;
     const auto n = fs::file_size(p, ec);
     return ec ? 0 : n;
-}
-
-// The record as a separate connection finds it, as the next launch would.
-std::optional<std::string> storedRecord(const fs::path& dir) {
-    sqlite3* db = nullptr;
-    std::optional<std::string> out;
-    if (sqlite3_open_v2((dir / SaveStore::kFileName).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* q = nullptr;
-        sqlite3_prepare_v2(db, "SELECT value FROM records WHERE key = 'SaveData'", -1, &q, nullptr);
-        if (q && sqlite3_step(q) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-        sqlite3_finalize(q);
-    }
-    sqlite3_close(db);
-    return out;
 }
 
 class SmallVolumeTest : public ::testing::Test {
@@ -197,7 +184,7 @@ TEST_F(SmallVolumeTest, ADiskThatFillsUpCostsOnlyTheSavesWhileFullAndSavingComes
             EXPECT_EQ(failed, 0);
         }
         std::string why;
-        if (const auto stored = storedRecord(dir)) {
+        if (const auto stored = testsupport::storedRecordText(dir)) {
             auto kept = hopspire::SaveData::fromJson(*stored, why);
             ASSERT_TRUE(kept) << why;
             EXPECT_EQ(kept->JumpTimes(), lastWritten);
@@ -211,7 +198,7 @@ TEST_F(SmallVolumeTest, ADiskThatFillsUpCostsOnlyTheSavesWhileFullAndSavingComes
         volume.unfill();
         data->SaveData().UpdateJump(41);
         EXPECT_TRUE(data->Save());
-        auto after = hopspire::SaveData::fromJson(storedRecord(dir).value_or(""), why);
+        auto after = hopspire::SaveData::fromJson(testsupport::storedRecordText(dir).value_or(""), why);
         ASSERT_TRUE(after) << why;
         EXPECT_EQ(after->JumpTimes(), 41);
         if (failed > 0) {
