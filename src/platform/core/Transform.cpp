@@ -22,7 +22,22 @@ Vec2 rotate(Vec2 v, float degrees) {
 void Transform::markChanged() {
     hasChanged = true;
     worldValid_ = false;
+    for (TransformWatch* w = watches_; w; w = w->nextWatch_) w->transformMoved();
     for (auto& c : owner_.children()) c->transform().markChanged();
+}
+
+void Transform::addWatch(TransformWatch& watch) {
+    watch.nextWatch_ = watches_;
+    watches_ = &watch;
+}
+
+void Transform::removeWatch(TransformWatch& watch) {
+    for (TransformWatch** w = &watches_; *w; w = &(*w)->nextWatch_)
+        if (*w == &watch) {
+            *w = watch.nextWatch_;
+            watch.nextWatch_ = nullptr;
+            return;
+        }
 }
 
 void Transform::setLocalPosition(Vec3 p) {

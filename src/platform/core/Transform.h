@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/TransformWatch.h"
 #include "platform/core/Vec.h"
 
 #include <vector>
@@ -50,6 +51,10 @@ public:
 
     // Set whenever this transform or an ancestor moves; the physics sync clears it.
     bool hasChanged = true;
+    // Watches hear every move of this transform or an ancestor; one must be removed before it
+    // goes.
+    void addWatch(TransformWatch& watch);
+    void removeWatch(TransformWatch& watch);
     // Where the renderer draws this object relative to its transform: physics sets it to
     // the body's pose interpolated between the last two steps, minus the stepped pose.
     Vec3 renderOffset{};
@@ -71,6 +76,7 @@ private:
     Vec3 localScale_{1, 1, 1};
     mutable World world_{};
     mutable bool worldValid_ = false;
+    TransformWatch* watches_ = nullptr;
 };
 
 } // namespace engine

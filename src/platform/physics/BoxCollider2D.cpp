@@ -15,8 +15,8 @@ void BoxCollider2D::shapeParts(const ShapeFrame& frame, ShapeParts& out) const {
     ShapePart part;
     part.kind = ShapePart::Kind::Box;
     part.center = frame.map(offset);
-    part.halfExtents = {std::max(std::fabs(size.x) * s.x * 0.5f, MinHalfExtent),
-                        std::max(std::fabs(size.y) * s.y * 0.5f, MinHalfExtent)};
+    part.halfExtents = {std::max(std::fabs(size->x) * s.x * 0.5f, MinHalfExtent),
+                        std::max(std::fabs(size->y) * s.y * 0.5f, MinHalfExtent)};
     part.angle = frame.angle;
     out.push_back(part);
 }

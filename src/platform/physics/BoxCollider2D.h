@@ -5,9 +5,9 @@ namespace engine {
 
 class BoxCollider2D : public Collider2D {
 public:
-    BoxCollider2D() { watchShape({&size.x, &size.y}); }
+    BoxCollider2D() { watchShape({&size.get().x, &size.get().y}); }
 
-    Vec2 size{1, 1};
+    PhysicsField<Vec2, Collider2D> size{this, {1, 1}};
 
     static void describe(Fields<BoxCollider2D>& f) {
         describeCommon(f);

@@ -12,8 +12,8 @@ constexpr float MinExtent = 0.0005f;
 // Box2D has no capsule: a box between two circles makes the same outline.
 void CapsuleCollider2D::shapeParts(const ShapeFrame& frame, ShapeParts& out) const {
     Vec2 s = frame.absScale();
-    float w = std::max(std::fabs(size.x) * s.x, 2 * MinExtent);
-    float h = std::max(std::fabs(size.y) * s.y, 2 * MinExtent);
+    float w = std::max(std::fabs(size->x) * s.x, 2 * MinExtent);
+    float h = std::max(std::fabs(size->y) * s.y, 2 * MinExtent);
     bool vertical = direction == CapsuleDirection2D::Vertical;
     float across = vertical ? w : h;
     float along = vertical ? h : w;

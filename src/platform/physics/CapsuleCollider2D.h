@@ -8,10 +8,10 @@ enum class CapsuleDirection2D : std::int32_t { Vertical = 0, Horizontal = 1 };
 // A box with round ends along `direction`; one that is not longer than it is wide is a circle.
 class CapsuleCollider2D : public Collider2D {
 public:
-    CapsuleCollider2D() { watchShape({&size.x, &size.y, &direction}); }
+    CapsuleCollider2D() { watchShape({&size.get().x, &size.get().y, &direction.get()}); }
 
-    Vec2 size{0.5f, 1};
-    CapsuleDirection2D direction = CapsuleDirection2D::Vertical;
+    PhysicsField<Vec2, Collider2D> size{this, {0.5f, 1}};
+    PhysicsField<CapsuleDirection2D, Collider2D> direction{this, CapsuleDirection2D::Vertical};
 
     static void describe(Fields<CapsuleCollider2D>& f) {
         describeCommon(f);

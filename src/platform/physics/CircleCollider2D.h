@@ -5,9 +5,9 @@ namespace engine {
 
 class CircleCollider2D : public Collider2D {
 public:
-    CircleCollider2D() { watchShape({&radius}); }
+    CircleCollider2D() { watchShape({&radius.get()}); }
 
-    float radius = 0.5f;
+    PhysicsField<float, Collider2D> radius{this, 0.5f};
 
     static void describe(Fields<CircleCollider2D>& f) {
         describeCommon(f);

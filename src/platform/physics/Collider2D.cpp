@@ -29,6 +29,14 @@ void Collider2D::onDisable() {
     if (physics_) physics_->removeCollider(*this, false);
 }
 
+void Collider2D::settingChanged() {
+    if (physics_) physics_->noteChanged(*this);
+}
+
+void Collider2D::transformMoved() {
+    if (physics_ && !queued_) physics_->noteChanged(*this);
+}
+
 bool Collider2D::compareTag(std::string_view tag) const { return object().compareTag(tag); }
 
 bool Collider2D::IsTouchingLayers(unsigned layerMask) const {

@@ -1,9 +1,11 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "platform/core/TransformWatch.h"
 #include "platform/core/Vec.h"
 #include "platform/physics/Bounds2D.h"
 #include "platform/physics/ColliderShape.h"
+#include "platform/physics/PhysicsField.h"
 
 #include <array>
 #include <cstdint>
@@ -27,15 +29,15 @@ class Rigidbody2D;
 // Trigger and contact callbacks go to every component of the collider's object (and of its
 // rigidbody's object when that is another one), enabled or not, as long as the object is
 // active: a disabled behaviour may want to switch itself on when something arrives.
-class Collider2D : public Component {
+class Collider2D : public Component, private TransformWatch {
 public:
-    Collider2D() : shapeSource_{&offset.x, &offset.y} {}
+    Collider2D() : shapeSource_{&offset.get().x, &offset.get().y} {}
     ~Collider2D() override;
 
-    bool isTrigger = false;
-    float friction = 0.4f;
-    float bounciness = 0.0f;
-    Vec2 offset{};
+    PhysicsField<bool, Collider2D> isTrigger{this, false};
+    PhysicsField<float, Collider2D> friction{this, 0.4f};
+    PhysicsField<float, Collider2D> bounciness{this, 0.0f};
+    PhysicsField<Vec2, Collider2D> offset{this, {}};
 
     // The body this collider moves with, or null for a static collider.
     Rigidbody2D* attachedRigidbody() const { return rigidbody_; }
@@ -59,8 +61,8 @@ protected:
     // The primitives of this collider in the body frame.
     virtual void shapeParts(const ShapeFrame& frame, ShapeParts& out) const = 0;
     // Names the subclass's own 4-byte fields that make up the shape (besides `offset`); the
-    // shape is rebuilt when one changes. Every collider is checked before every step, so this
-    // is a plain comparison of words rather than a call per collider.
+    // shape is rebuilt when one changes. A collider whose settings were assigned is checked
+    // before the next step by a plain comparison of these words.
     void watchShape(std::initializer_list<const void*> fields) {
         shapeWords_ = 2;
         for (const void* f : fields)
@@ -69,15 +71,17 @@ protected:
 
     template <class T>
     static void describeCommon(Fields<T>& f) {
-        f("isTrigger", static_cast<bool T::*>(&T::isTrigger));
-        f("friction", static_cast<float T::*>(&T::friction));
-        f("bounciness", static_cast<float T::*>(&T::bounciness));
-        f("offset", static_cast<Vec2 T::*>(&T::offset));
+        f("isTrigger", static_cast<PhysicsField<bool, Collider2D> T::*>(&T::isTrigger));
+        f("friction", static_cast<PhysicsField<float, Collider2D> T::*>(&T::friction));
+        f("bounciness", static_cast<PhysicsField<float, Collider2D> T::*>(&T::bounciness));
+        f("offset", static_cast<PhysicsField<Vec2, Collider2D> T::*>(&T::offset));
     }
 
 private:
     friend class Physics2D;
     friend class ContactBook;
+    template <class, class>
+    friend class PhysicsField;
     struct Touch {
         Collider2D* other;
         bool trigger;
@@ -102,7 +106,12 @@ private:
         for (int i = 0; i < shapeWords_; ++i) builtShape_[i] = shapeWord(i);
     }
 
-    // What the fixtures were built from; checked every step, so kept beside the fields.
+    // A setting was assigned, or the transform moved: the next sync looks at this collider.
+    void settingChanged();
+    void transformMoved() override;
+
+    // What the fixtures were built from; checked when the collider is looked at, so kept
+    // beside the fields.
     bool builtTrigger_ = false;
     float builtFriction_ = 0, builtBounciness_ = 0;
     b2Body* body_ = nullptr;   // the body the fixtures live in
@@ -115,6 +124,9 @@ private:
     ShapeFrame builtFrame_{};
     Physics2D* physics_ = nullptr;
     std::uint64_t id_ = 0;
+    // Order of joining the simulation: changed colliders are synced in it.
+    std::uint64_t seq_ = 0;
+    bool queued_ = false; // in the physics system's list of colliders to look at
     Rigidbody2D* rigidbody_ = nullptr;
     std::vector<b2Fixture*> fixtures_;
     ShapeParts built_;

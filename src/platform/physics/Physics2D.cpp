@@ -68,7 +68,12 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     std::vector<Rigidbody2D*> bodies;
     std::vector<Collider2D*> colliders;
     std::uint64_t nextId = 1;
+    std::uint64_t nextSeq = 1;
     ContactBook contacts;
+    // Bodies and colliders that moved or had a setting assigned since the last step, each
+    // once; the rest need no look.
+    std::vector<Rigidbody2D*> changedBodies;
+    std::vector<Collider2D*> changedColliders;
 
     // Scratch lists of the step, kept to reuse their storage.
     std::vector<std::pair<Rigidbody2D*, b2Vec2>> moves;
@@ -115,12 +120,16 @@ Physics2D::Physics2D() : impl_(std::make_unique<Impl>()) {}
 Physics2D::~Physics2D() {
     // Objects normally go before the systems; any that outlive us must not call back.
     for (Collider2D* c : impl_->colliders) {
+        c->object().transform().removeWatch(*c);
+        c->queued_ = false;
         c->physics_ = nullptr;
         c->fixtures_.clear();
         c->body_ = nullptr;
         c->touching_.clear();
     }
     for (Rigidbody2D* rb : impl_->bodies) {
+        rb->transform().removeWatch(*rb);
+        rb->queued_ = false;
         rb->physics_ = nullptr;
         rb->body_ = nullptr;
     }
@@ -331,8 +340,8 @@ void Physics2D::addBody(Rigidbody2D& rb) {
     def.angle = t.rotation() * DegToRad;
     def.fixedRotation = rb.freezeRotation;
     def.gravityScale = rb.gravityScale;
-    def.linearDamping = std::max(0.0f, rb.linearDrag);
-    def.angularDamping = std::max(0.0f, rb.angularDrag);
+    def.linearDamping = std::max(0.0f, rb.linearDrag.get());
+    def.angularDamping = std::max(0.0f, rb.angularDrag.get());
     def.linearVelocity = toB2(rb.pendingVelocity_);
     def.angularVelocity = rb.pendingAngular_ * DegToRad;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
@@ -341,6 +350,9 @@ void Physics2D::addBody(Rigidbody2D& rb) {
     rb.applied_ = {rb.bodyType, rb.mass, rb.gravityScale, rb.linearDrag, rb.angularDrag, rb.freezeRotation};
     rb.prevPose_ = rb.currPose_ = {t.position().xy(), def.angle};
     m.bodies.push_back(&rb);
+    rb.seq_ = m.nextSeq++;
+    t.addWatch(rb);
+    noteChanged(rb);
 
     // Colliders already in the simulation that belong to this body now move over to it.
     for (Collider2D* c : m.colliders) {
@@ -379,6 +391,11 @@ void Physics2D::removeBody(Rigidbody2D& rb, bool silent) {
     rb.body_ = nullptr;
     rb.moveTarget_.reset();
     std::erase(m.bodies, &rb);
+    rb.transform().removeWatch(rb);
+    if (rb.queued_) {
+        std::erase(m.changedBodies, &rb);
+        rb.queued_ = false;
+    }
     if (silent) {
         rb.physics_ = nullptr;
         return;
@@ -406,6 +423,9 @@ void Physics2D::addCollider(Collider2D& c) {
     c.physics_ = this;
     if (c.id_ == 0) c.id_ = m.nextId++;
     m.colliders.push_back(&c);
+    c.seq_ = m.nextSeq++;
+    c.object().transform().addWatch(c);
+    noteChanged(c);
     attachCollider(c);
 }
 
@@ -424,6 +444,11 @@ void Physics2D::removeCollider(Collider2D& c, bool silent) {
     detachCollider(c);
     if (rb && rb->body_) applyMass(*rb, rb->body_);
     std::erase(m.colliders, &c);
+    c.object().transform().removeWatch(c);
+    if (c.queued_) {
+        std::erase(m.changedColliders, &c);
+        c.queued_ = false;
+    }
     c.physics_ = nullptr;
     if (!silent) m.contacts.flush();
 }
@@ -513,8 +538,8 @@ void Physics2D::buildFixtures(Collider2D& c) {
         }
         // Triggers add no mass (the body's mass is set directly, but they would move its centre).
         def.density = c.isTrigger ? 0.0f : 1.0f;
-        def.friction = std::max(0.0f, c.friction);
-        def.restitution = std::max(0.0f, c.bounciness);
+        def.friction = std::max(0.0f, c.friction.get());
+        def.restitution = std::max(0.0f, c.bounciness.get());
         def.isSensor = c.isTrigger;
         def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
         c.fixtures_.push_back(c.body_->CreateFixture(&def));
@@ -566,8 +591,8 @@ void Physics2D::syncCollider(Collider2D& c) {
     }
     if (c.friction != c.builtFriction_ || c.bounciness != c.builtBounciness_) {
         for (b2Fixture* f : c.fixtures_) {
-            f->SetFriction(std::max(0.0f, c.friction));
-            f->SetRestitution(std::max(0.0f, c.bounciness));
+            f->SetFriction(std::max(0.0f, c.friction.get()));
+            f->SetRestitution(std::max(0.0f, c.bounciness.get()));
         }
         for (b2ContactEdge* ce = c.body_->GetContactList(); ce; ce = ce->next) {
             ce->contact->ResetFriction();
@@ -604,10 +629,36 @@ void Physics2D::syncCollider(Collider2D& c) {
 
 // --- the step --------------------------------------------------------------------------------
 
+void Physics2D::noteChanged(Rigidbody2D& rb) {
+    if (rb.queued_ || !rb.body_) return;
+    rb.queued_ = true;
+    impl_->changedBodies.push_back(&rb);
+}
+
+void Physics2D::noteChanged(Collider2D& c) {
+    if (c.queued_ || !c.physics_) return;
+    c.queued_ = true;
+    impl_->changedColliders.push_back(&c);
+}
+
 void Physics2D::syncTransforms() {
     Impl& m = *impl_;
     if (m.world.IsLocked()) return;
-    for (Rigidbody2D* rb : m.bodies) {
+    // Back into the order they joined the simulation, which is the order a look at every one
+    // of them would take (the order moves reach the broad phase, and so contacts begin).
+    auto sortBySeq = [](auto& list) {
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            auto* item = list[i];
+            std::size_t j = i;
+            for (; j > 0 && list[j - 1]->seq_ > item->seq_; --j) list[j] = list[j - 1];
+            list[j] = item;
+        }
+    };
+    // Only what moved or had a setting assigned since the last step; the lists stay until the
+    // step ends, as the transforms' change flags do.
+    sortBySeq(m.changedBodies);
+    for (std::size_t i = 0; i < m.changedBodies.size(); ++i) {
+        Rigidbody2D* rb = m.changedBodies[i];
         applyBodySettings(*rb);
         Transform& t = rb->transform();
         b2Body* b = rb->body_;
@@ -621,10 +672,9 @@ void Physics2D::syncTransforms() {
             }
         }
     }
-    // Most colliders have not changed since the last step; they are told apart here without
-    // a call.
-    for (std::size_t i = 0; i < m.colliders.size(); ++i) {
-        Collider2D& c = *m.colliders[i];
+    sortBySeq(m.changedColliders);
+    for (std::size_t i = 0; i < m.changedColliders.size(); ++i) {
+        Collider2D& c = *m.changedColliders[i];
         if (c.object().transform().hasChanged || c.fieldsChanged()) syncCollider(c);
     }
     m.contacts.flush();
@@ -698,11 +748,17 @@ void Physics2D::physicsStep(Engine&, float dt) {
         if (t.rotation() != deg) t.setRotation(deg);
         rb->currPose_ = {fromB2(p), b->GetAngle()};
     }
-    for (Rigidbody2D* rb : m.bodies) rb->transform().hasChanged = false;
-    for (Collider2D* c : m.colliders) {
-        bool& changed = c->object().transform().hasChanged;
-        if (changed) changed = false;
+    // Every move up to here has reached Box2D or come from it.
+    for (Rigidbody2D* rb : m.changedBodies) {
+        rb->transform().hasChanged = false;
+        rb->queued_ = false;
     }
+    for (Collider2D* c : m.changedColliders) {
+        c->object().transform().hasChanged = false;
+        c->queued_ = false;
+    }
+    m.changedBodies.clear();
+    m.changedColliders.clear();
 
     // 4. Callbacks: enters and exits as Box2D saw them, then a stay for every trigger pair.
     m.contacts.processEvents();

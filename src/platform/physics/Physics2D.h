@@ -73,6 +73,9 @@ private:
     void detachCollider(Collider2D& c);
     void buildFixtures(Collider2D& c);
     void syncCollider(Collider2D& c);
+    // The body or collider moved or had a setting assigned: the next sync looks at it.
+    void noteChanged(Rigidbody2D& rb);
+    void noteChanged(Collider2D& c);
     Collider2D* overlapPointNow(Vec2 point, unsigned layerMask) const;
 
     std::unique_ptr<Impl> impl_;

@@ -31,6 +31,14 @@ void Rigidbody2D::onDisable() {
     if (physics_) physics_->removeBody(*this, false);
 }
 
+void Rigidbody2D::settingChanged() {
+    if (physics_) physics_->noteChanged(*this);
+}
+
+void Rigidbody2D::transformMoved() {
+    if (physics_ && !queued_) physics_->noteChanged(*this);
+}
+
 Vec2 Rigidbody2D::velocity() const {
     if (!body_) return pendingVelocity_;
     b2Vec2 v = body_->GetLinearVelocity();

@@ -1,8 +1,11 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "platform/core/TransformWatch.h"
 #include "platform/core/Vec.h"
+#include "platform/physics/PhysicsField.h"
 
+#include <cstdint>
 #include <optional>
 
 class b2Body;
@@ -18,16 +21,16 @@ enum class ForceMode2D { Force = 0, Impulse = 1 };
 // its shape. Settings may be changed at run time; they reach Box2D before the next step.
 // Moving the transform by code teleports the body (and everything parented under a moved
 // transform follows it); otherwise the simulation writes its pose back after each step.
-class Rigidbody2D : public Component {
+class Rigidbody2D : public Component, private TransformWatch {
 public:
     ~Rigidbody2D() override;
 
-    RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
-    float mass = 1;
-    float gravityScale = 1;
-    bool freezeRotation = false;
-    float linearDrag = 0;
-    float angularDrag = 0.05f;
+    PhysicsField<RigidbodyType2D, Rigidbody2D> bodyType{this, RigidbodyType2D::Dynamic};
+    PhysicsField<float, Rigidbody2D> mass{this, 1};
+    PhysicsField<float, Rigidbody2D> gravityScale{this, 1};
+    PhysicsField<bool, Rigidbody2D> freezeRotation{this, false};
+    PhysicsField<float, Rigidbody2D> linearDrag{this, 0};
+    PhysicsField<float, Rigidbody2D> angularDrag{this, 0.05f};
     // Draw the body between its last two steps (Transform::renderOffset).
     bool interpolate = false;
 
@@ -62,6 +65,8 @@ public:
 
 private:
     friend class Physics2D;
+    template <class, class>
+    friend class PhysicsField;
     struct Pose {
         Vec2 position{};
         float angle = 0;
@@ -73,8 +78,15 @@ private:
         bool operator==(const Applied&) const = default;
     };
 
+    // A setting was assigned, or the transform moved: the next sync looks at this body.
+    void settingChanged();
+    void transformMoved() override;
+
     Physics2D* physics_ = nullptr;
     b2Body* body_ = nullptr;
+    // Order of joining the simulation: changed bodies are synced in it.
+    std::uint64_t seq_ = 0;
+    bool queued_ = false; // in the physics system's list of bodies to look at
     Applied applied_{};
     std::optional<Vec2> moveTarget_;
     Vec2 pendingVelocity_{};
