@@ -185,19 +185,27 @@ struct PointQuery : b2QueryCallback {
     }
 };
 
-struct ClosestRay : b2RayCastCallback {
-    unsigned mask;
+// The nearest solid fixture on the mask along the ray. What the mask or the sensor flag
+// rules out is passed over before its shape is tested (a ray down to the foot of the tower
+// crosses every ledge on the way). Only accepted hits shorten the ray, as in Box2D's own
+// world cast, so the same fixture is found in the same order.
+struct NearestOnMask {
+    const b2BroadPhase* broadPhase = nullptr;
+    unsigned mask = 0;
     b2Fixture* fixture = nullptr;
-    b2Vec2 point{}, normal{};
+    b2Vec2 normal{};
     float fraction = 1;
-    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float frac) override {
+    float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+        auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+        b2Fixture* f = proxy->fixture;
         Collider2D* c = colliderOf(f);
-        if (!c || f->IsSensor() || !onLayerMask(c->object().layer, mask)) return -1;
+        if (!c || f->IsSensor() || !onLayerMask(c->object().layer, mask)) return input.maxFraction;
+        b2RayCastOutput out;
+        if (!f->RayCast(&out, input, proxy->childIndex)) return input.maxFraction;
         fixture = f;
-        point = p;
-        normal = n;
-        fraction = frac;
-        return frac;
+        normal = out.normal;
+        fraction = out.fraction;
+        return out.fraction;
     }
 };
 
@@ -236,9 +244,15 @@ std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, floa
     }
     if (length <= 0) return std::nullopt;
 
-    ClosestRay ray;
+    const b2BroadPhase& broadPhase = impl_->world.GetContactManager().m_broadPhase;
+    b2RayCastInput input;
+    input.p1 = toB2(origin);
+    input.p2 = toB2(origin + dir * length);
+    input.maxFraction = 1;
+    NearestOnMask ray;
+    ray.broadPhase = &broadPhase;
     ray.mask = layerMask;
-    impl_->world.RayCast(&ray, toB2(origin), toB2(origin + dir * length));
+    broadPhase.RayCast(&ray, input);
     if (!ray.fixture) return std::nullopt;
     // A hit on a very long segment is a tiny fraction of it, which blurs the distance in
     // single precision (12.5 reads 12.500001). Cast again over the shortest power-of-two
@@ -246,11 +260,15 @@ std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, floa
     if (float near = ray.fraction * length; near > 0) {
         float shorter = std::exp2(std::ceil(std::log2(near + 1.0f)));
         if (shorter < length) {
-            ClosestRay again;
+            NearestOnMask again;
+            again.broadPhase = &broadPhase;
             again.mask = layerMask;
-            impl_->world.RayCast(&again, toB2(origin), toB2(origin + dir * shorter));
+            input.p2 = toB2(origin + dir * shorter);
+            broadPhase.RayCast(&again, input);
             if (again.fixture) {
-                ray = again;
+                ray.fixture = again.fixture;
+                ray.normal = again.normal;
+                ray.fraction = again.fraction;
                 length = shorter;
             }
         }
