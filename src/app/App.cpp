@@ -341,6 +341,11 @@ int run(int argc, char** argv) {
                          [](engine::SceneObject& o) { return engine::ui::screenCenterOf(o); });
     // Every run keeps its input: the layers can save it as a replay.
     InputRecording::session().clear();
+    // Where the player cannot open the data folder (a page), a saved replay is also handed to
+    // them as a download.
+    InputRecording::replaySaved = [](const std::filesystem::path& file, const std::string& text) {
+        engine::Host::offerDownload(file.filename().string(), text, "application/jsonl");
+    };
     run->recorder.emplace(e, *session.touch, InputRecording::session(), options.headless);
     run->harness->setRecorder(&*run->recorder);
     if (route) run->autoplay.emplace(e, *session.touch, std::move(*route), options.headless);

@@ -9,7 +9,8 @@ page (the application pause saves), reloads and restarts the browser and finds t
 count and the position kept, offline too; a desktop browser plays with the mouse and the
 keys, hears sound only after the first click and plays on when the storage quota is full;
 then the autoplay climbs the practice tower to the result layer in a browser that keeps no
-data. The page's full-screen button covers none of the game's buttons and hides during play.
+data, and the result layer's "save replay" downloads the climb's input. The page's
+full-screen button covers none of the game's buttons and hides during play.
 """
 import base64
 import json
@@ -217,6 +218,33 @@ def compare_title(b, native_png, work):
     check(result["meanDiff"] < 12 and result["farShare"] < 0.05, f"the page's title differs from the native one: {result}")
 
 
+def saved_replay_downloads(b, work, result):
+    """"Save replay" on the result layer: a page's data folder is out of the player's reach, so
+    the browser downloads the file, the same bytes the game wrote, its climb's input."""
+    downloads = work / "downloads"
+    downloads.mkdir()
+    b.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=str(downloads))
+    touch_widget(b, "climbStats/replayBtn")
+    # The note under the button reads as its caption until the save has said how it went.
+    note = wait_state(b, "(t => t !== '保存回放' && t)((Object.entries(s.ui).find(([p]) => "
+                         "p.endsWith('climbStats/replayNote')) || [0, {}])[1].text)", "the replay's note")
+    check(note == "已保存 replay-1.jsonl", f"the result layer says {note!r}")
+    file = downloads / "replay-1.jsonl"
+    deadline = time.time() + 30  # a safety net: the download is a few KB from memory
+    while not (file.exists() and not list(downloads.glob("*.crdownload"))) and time.time() < deadline:
+        b.pump(0.1)
+    check(file.exists(), f"no download; the folder holds {[p.name for p in downloads.iterdir()]}")
+    text = file.read_text()
+    kept = b.eval("FS.readFile('/data/replays/replay-1.jsonl', {encoding: 'utf8'})")
+    check(text == kept, "the download is not the file the game wrote")
+    actions = [json.loads(line) for line in text.splitlines()]
+    frames = [a["frame"] for a in actions]
+    check(frames == sorted(frames) and frames[-1] <= result["frame"] + 60, f"frames of the replay: {frames[-5:]}")
+    downs = sum(1 for a in actions if a.get("touch") == "down")
+    check(downs >= result["save"]["_jumpTimes"], f"{downs} presses in the replay of {result['save']['_jumpTimes']} jumps")
+    print(f"page_test: save replay downloaded {file.name}: {len(actions)} actions, {downs} presses")
+
+
 def main():
     page_dir, native, work = pathlib.Path(sys.argv[1]), sys.argv[2], pathlib.Path(sys.argv[3])
     shutil.rmtree(work, ignore_errors=True)  # the browser profile keeps saves: start from none
@@ -329,6 +357,7 @@ def main():
         check(len(lines) == 1, f"storage lines without IndexedDB: {lines}")
         check(done["save"]["_jumpTimes"] > 0, "the climb counted no jumps")
         print(f"page_test: without IndexedDB: {lines[0]}")
+        saved_replay_downloads(b, work, done)
         # Nothing was kept: the next visit starts from a new save.
         b.console.clear()
         b.navigate(server.url + "?channel=none")

@@ -33,6 +33,11 @@ public:
     // application pause, shown again is resume, closed is quit), the canvas size and the
     // test interface, which reads the state snapshot through `state`. Nothing on a desktop.
     static void attach(Engine& engine, Window* window, std::function<std::string()> state);
+
+    // Hands the player a file the game wrote where they cannot reach its data folder: a page
+    // downloads it as `name` (of media type `type`). Nothing on a desktop, where the file in
+    // the data folder is theirs already.
+    static void offerDownload(const std::string& name, const std::string& bytes, const std::string& type);
 };
 
 } // namespace engine

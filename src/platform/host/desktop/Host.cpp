@@ -29,4 +29,6 @@ int Host::runFrames(FrameLoop loop) {
 
 void Host::attach(Engine&, Window*, std::function<std::string()>) {}
 
+void Host::offerDownload(const std::string&, const std::string&, const std::string&) {}
+
 } // namespace engine

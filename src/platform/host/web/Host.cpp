@@ -13,6 +13,7 @@
 extern "C" {
 void hopspire_host_attach();
 void hopspire_host_after_frame();
+void hopspire_host_download(const char* name, const char* bytes, int length, const char* type);
 }
 
 namespace engine {
@@ -58,6 +59,10 @@ void Host::attach(Engine& engine, Window* window, std::function<std::string()> s
     attachedWindow = window;
     stateReader = std::move(state);
     hopspire_host_attach();
+}
+
+void Host::offerDownload(const std::string& name, const std::string& bytes, const std::string& type) {
+    hopspire_host_download(name.c_str(), bytes.data(), static_cast<int>(bytes.size()), type.c_str());
 }
 
 } // namespace engine

@@ -120,5 +120,19 @@
       if (api.onready) api.onready();
     },
     afterFrame: writeOut,
+    // A file for the player (a saved replay): the browser's download of it, as a link clicked.
+    download: function(name, bytes, type) {
+      var url = URL.createObjectURL(new Blob([bytes], {type: type}));
+      var link = document.createElement('a');
+      link.href = url;
+      link.download = name;
+      link.style.display = 'none';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      // The download has taken its copy once it started; a minute is ample.
+      setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+      if (window.hopspire) window.hopspire.downloads = (window.hopspire.downloads || 0) + 1;
+    },
   };
 })();
