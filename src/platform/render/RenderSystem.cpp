@@ -153,7 +153,14 @@ bool RenderSystem::placeSprite(SpriteRenderer& s, SpritePlacement& out) {
     Vec2 c = worldToScreen(s.renderPosition().xy());
     // a rotated rectangle stays within the circle through its corners
     float reach = std::sqrt(w * w + h * h) * 0.5f;
-    if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > screenW_ || c.y - reach > screenH_) return false;
+    if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > screenW_ || c.y - reach > screenH_) {
+        // Within a screen of the edges it may come into view soon: a window makes its picture
+        // ahead, in the background, rather than stall the frame it first shows in.
+        if (!headless() && c.x + reach > -screenW_ && c.y + reach > -screenH_ && c.x - reach < 2.0f * screenW_ &&
+            c.y - reach < 2.0f * screenH_)
+            renderer_->prepareImage(*img, w, h);
+        return false;
+    }
     out.image = img;
     out.dst = {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
     // world rotation is counter-clockwise with y up; the screen's is clockwise with y down

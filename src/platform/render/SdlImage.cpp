@@ -22,6 +22,8 @@ constexpr double ReuseHeadroom = 1.2;
 constexpr double RasterHeadroom = 1.1;
 constexpr int SettleDraws = 30;
 constexpr std::size_t MaxAskedSizes = 16;
+// Pixels of new pictures one frame may rasterise in place in a window (some 8 ms of work).
+constexpr long long InPlacePixelsPerFrame = 150000;
 
 void destroy(PictureTexture& t) {
     if (t.texture) SDL_DestroyTexture(t.texture);
@@ -110,16 +112,37 @@ PictureTexture SdlImage::textureFor(SDL_Renderer* r, int pw, int ph) const {
         return use(*std::min_element(sized.begin(), sized.end(),
                                      [&](const Sized& a, const Sized& b) { return off(a) < off(b); }));
     }
+    // A picture seen for the first time is made in place while this frame's share of such work
+    // lasts; past it (a backdrop, a scene's worth of pictures), in a window it is made in the
+    // background and drawn from the frame it is ready (a scene's first frames are under the
+    // curtain; pictures scrolling in were asked for ahead).
+    const long long pixels = static_cast<long long>(pw) * ph;
+    if (owner->rasteriser) {
+        if (owner->inPlaceFrame != frame) {
+            owner->inPlaceFrame = frame;
+            owner->inPlacePixels = 0;
+        }
+        if (owner->inPlacePixels + pixels > InPlacePixelsPerFrame) {
+            if (!pending) postRaster(pw, ph);
+            return {};
+        }
+        owner->inPlacePixels += pixels;
+    }
     return adopt(r, rasterise(*svgData, pw, ph));
 }
 
 void SdlImage::prepare(int pw, int ph) const {
-    if (!svg || !owner->rasteriser || pending) return;
+    if (!svg || !owner->rasteriser) return;
     pw = std::clamp(pw, 1, MaxImageSide);
     ph = std::clamp(ph, 1, MaxImageSide);
-    for (const auto& s : sized)
-        if (s.picture.w == pw && s.picture.h == ph) return;
-    postRaster(pw, ph);
+    for (auto& s : sized) {
+        const auto& p = s.picture;
+        if (p.w >= pw && p.h >= ph && p.w <= pw * ReuseHeadroom && p.h <= ph * ReuseHeadroom) {
+            s.usedFrame = owner->frame; // about to be drawn: kept through the budget
+            return;
+        }
+    }
+    if (!pending) postRaster(pw, ph);
 }
 
 PictureTexture SdlImage::makeTexture(SDL_Renderer* r, const RasterPicture& picture) {

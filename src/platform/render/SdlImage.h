@@ -19,6 +19,9 @@ struct SdlRenderer::Owner {
     SDL_Renderer* renderer = nullptr;
     long long rasterisations = 0;
     std::uint64_t frame = 0; // frames drawn, for the texture budget
+    // Pixels of new pictures rasterised in place in frame `inPlaceFrame` (a window's share).
+    std::uint64_t inPlaceFrame = 0;
+    long long inPlacePixels = 0;
     Rasteriser* rasteriser = nullptr; // set while pictures are made in the background
 };
 
@@ -71,10 +74,11 @@ public:
 
     // The texture to draw at pw x ph pixels: the exact size where there is one, else the
     // nearest (a new size is then made in place, or in the background where that is on).
-    // Null texture when there is none.
+    // Null texture when there is none yet (its first picture is being made in the background).
     PictureTexture textureFor(SDL_Renderer* r, int pw, int ph) const;
     // Asks for the picture at pw x ph ahead of its first draw, in the background; nothing
-    // where pictures are made in place or one of that size exists or is under way.
+    // where pictures are made in place or one near that size exists (which is then kept) or
+    // one is under way.
     void prepare(int pw, int ph) const;
 
     // Makes a texture of a rasterised picture (taking the surface) and keeps it among the sizes.

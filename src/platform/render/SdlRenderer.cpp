@@ -11,6 +11,9 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -341,11 +344,24 @@ void SdlRenderer::keepPicturesInBudget() {
     const std::size_t budget = std::max<std::size_t>(MinPictureBudget, static_cast<std::size_t>(viewW_) * viewH_ * 4 *
                                                                            PictureBudgetScreens);
     std::size_t bytes = pictureBytes();
+    bool dropped = false;
     for (std::uint64_t idle : {IdleFramesLong, IdleFramesShort}) {
         if (bytes <= budget) break;
         if (frame_ <= idle) continue;
-        for (auto& [file, image] : images_) bytes -= static_cast<const SdlImage&>(*image).dropUnusedSince(frame_ - idle);
+        for (auto& [file, image] : images_) {
+            const std::size_t freed = static_cast<const SdlImage&>(*image).dropUnusedSince(frame_ - idle);
+            bytes -= freed;
+            dropped = dropped || freed > 0;
+        }
     }
+#if defined(__GLIBC__)
+    // Pictures are made on the rasteriser's thread and freed on this one: the allocator keeps
+    // what they took in that thread's heap unless asked to hand it back.
+    if (dropped || owner_->rasterisations != rasterisationsAtTrim_) {
+        rasterisationsAtTrim_ = owner_->rasterisations;
+        malloc_trim(0);
+    }
+#endif
 }
 
 // ---------------------------------------------------------------- text

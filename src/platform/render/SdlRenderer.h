@@ -128,6 +128,7 @@ private:
     std::map<std::tuple<std::string, int, std::uint32_t>, CachedText, std::less<>> texts_;
     std::map<LayoutKey, CachedLayout, std::less<>> layouts_;
     std::uint64_t frame_ = 0;
+    long long rasterisationsAtTrim_ = 0;
     int drawCalls_ = 0;
     std::vector<DrawOp>* drawLog_ = nullptr;
     bool fontFailed_ = false;

@@ -268,6 +268,49 @@ TEST_F(SdlRendererTest, InTheBackgroundANewSizeDrawsTheNearestPictureUntilItsOwn
     EXPECT_GE(r->rasterisations(), now + 1) << "in place again once switched off";
 }
 
+// A window never stalls a frame on a big new picture: one asked for ahead is ready when it
+// first shows, and one that is not is drawn from the frame it is ready, small ones at once.
+TEST_F(SdlRendererTest, InTheBackgroundBigPicturesAreMadeAheadOrLeftOutUntilReady) {
+    r->rasteriseInBackground(true);
+    auto dir = std::filesystem::temp_directory_path() / "hopspire_render_ahead";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto copy = [&](const char* name) {
+        std::filesystem::copy_file(Data + "halves.svg", dir / name);
+        return r->loadImage((dir / name).string());
+    };
+    auto ahead = copy("ahead.svg"), late = copy("late.svg");
+    ASSERT_NE(ahead, nullptr);
+    ASSERT_NE(late, nullptr);
+    auto waitFor = [&](long long count) {
+        for (int frame = 0; frame < 400 && r->rasterisations() < count; ++frame) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            r->clear(White);
+        }
+        return r->rasterisations() >= count;
+    };
+    const RectF screen{0, 0, 600, 400};
+
+    const long long before = r->rasterisations();
+    r->prepareImage(*ahead, 600, 400);
+    ASSERT_TRUE(waitFor(before + 1)) << "the picture asked for ahead was never made";
+    r->clear(White);
+    r->drawImage(*ahead, screen, White);
+    EXPECT_EQ(r->rasterisations(), before + 1) << "made again at its first draw";
+    EXPECT_TRUE(near(pixel(r->surface(), 296, 200), {224, 32, 32}, 10)) << "not drawn at its exact size";
+    EXPECT_TRUE(near(pixel(r->surface(), 304, 200), {32, 64, 224}, 10));
+
+    // 240 000 pixels, more than a frame makes in place: left out, then drawn once made
+    r->clear(White);
+    r->drawImage(*late, screen, White);
+    EXPECT_TRUE(near(pixel(r->surface(), 100, 100), {255, 255, 255}, 0)) << "the frame waited for the picture";
+    ASSERT_TRUE(waitFor(before + 2)) << "the picture left out was never made";
+    r->clear(White);
+    r->drawImage(*late, screen, White);
+    EXPECT_TRUE(near(pixel(r->surface(), 100, 100), {224, 32, 32}, 10));
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(SdlRendererTest, ScreenshotRoundTripsThroughPng) {
     r->fillRect({100, 100, 50, 50}, {0, 0, 1, 1});
     auto dir = std::filesystem::temp_directory_path() / "hopspire_render_unit";
