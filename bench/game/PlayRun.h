@@ -5,7 +5,6 @@
 #include "app/InputScript.h"
 #include "app/Options.h"
 #include "app/Session.h"
-#include "app/Wiring.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/assets/TemplateAsset.h"
 #include "platform/assets/TemplateInstantiator.h"

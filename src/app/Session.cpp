@@ -1,42 +1,14 @@
 #include "app/Session.h"
 
-#include "app/Wiring.h"
+#include "boot/GameEngine.h"
 #include "platform/assets/AssetCatalog.h"
-#include "platform/anim/AnimationAsset.h"
-#include "platform/assets/AssetLoader.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/input/InputSystem.h"
-#include "platform/input/Touchscreen.h"
-#include "platform/physics/Physics2D.h"
-#include "platform/render/RenderContext.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/save/SaveStore.h"
-#include "platform/services/LocalServices.h"
-#include "platform/tween/TweenSystem.h"
-#include "platform/ui/EventSystem.h"
 
 namespace hopspire::app {
-
-namespace {
-
-// The store's sign-in card drawn with the game's own panel and buttons, in the brown of the
-// layers' titles, so it reads as part of the game rather than a bare box.
-engine::SignInStyle gameSignInStyle() {
-    engine::SignInStyle s;
-    s.dim = {0, 0, 0, 160 / 255.0f};
-    s.title = {0x4a / 255.0f, 0x32 / 255.0f, 0x22 / 255.0f, 1};
-    s.panelSprite = "ui/panel_small";
-    s.confirmSprite = "ui/btn_green";
-    s.cancelSprite = "ui/btn_grey";
-    return s;
-}
-
-} // namespace
 
 std::unique_ptr<Session> createSession(const Options& options, const std::filesystem::path& assets) {
     std::string error;
@@ -73,28 +45,16 @@ std::unique_ptr<Session> createSession(const Options& options, const std::filesy
     session->engine = std::make_unique<engine::Engine>(config);
     engine::Engine& e = *session->engine;
     e.setTargetFrameRate(60);
-    // Order matters within a frame: input first; physics writes its interpolated poses
-    // before the renderer draws them.
-    session->touch = &e.addSystem<engine::Touchscreen>();
-    session->input = &e.addSystem<engine::InputSystem>(*session->touch);
-    if (engine::Window* w = session->window.get())
-        session->input->setWindowToScreen([w](engine::Vec2 p) { return w->toScreen(p); });
-    e.addSystem<engine::ui::EventSystem>(session->touch);
-    auto& loader = e.addSystem<engine::AssetLoader>(std::move(*catalog), options.headless);
-    engine::registerAudioAssets(loader);
-    engine::registerAnimationAssets(loader);
-    e.addSystem<engine::Physics2D>();
-    engine::AudioSystem::create(e, options.headless);
-    e.addSystem<engine::TweenSystem>();
-    e.addSystem<engine::RenderContext>();
-    session->render = &e.addSystem<engine::RenderSystem>(std::move(renderer), session->window.get());
-    session->render->setSpriteResolver([&loader](std::string_view address) -> std::optional<std::string> {
-        const engine::CatalogEntry* entry = loader.catalog().find(address);
-        if (!entry) return std::nullopt;
-        return entry->file.string();
-    });
-    engine::addLocalServices(e, session->dataDir, true, nullptr, gameSignInStyle());
-    registerComponents(e.registry());
+    GameEngineOptions setup;
+    setup.headless = options.headless;
+    setup.catalog = std::move(*catalog);
+    setup.renderer = std::move(renderer);
+    setup.window = session->window.get();
+    setup.servicesDir = session->dataDir;
+    GameEngine assembled = assembleGameEngine(e, std::move(setup));
+    session->touch = assembled.touch;
+    session->input = assembled.input;
+    session->render = assembled.render;
     return session;
 }
 

@@ -1,6 +1,6 @@
 #include "level/SimulatedTower.h"
 
-#include "boot/GameComponents.h"
+#include "boot/GameEngine.h"
 #include "core/GameState.h"
 #include "gameplay/CenterTrigger.h"
 #include "gameplay/DestructiblePlatform.h"
@@ -13,25 +13,13 @@
 #include "gameplay/SavePoint.h"
 #include "gameplay/SavePointsManager.h"
 #include "platform/anim/AnimationAsset.h"
-#include "platform/anim/AnimationComponents.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/assets/TemplateAsset.h"
 #include "platform/assets/TemplateInstantiator.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioComponents.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
-#include "platform/input/InputSystem.h"
-#include "platform/input/Touchscreen.h"
 #include "platform/physics/Collider2D.h"
-#include "platform/physics/Physics2D.h"
-#include "platform/physics/PhysicsComponents.h"
-#include "platform/render/RenderContext.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/tween/TweenSystem.h"
-#include "platform/ui/UiComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,23 +134,12 @@ SimulatedTower::SimulatedTower(const engine::AssetCatalog& catalog, const engine
     // be set up in this process.
     GameStateScope gameState;
     eng = std::make_unique<engine::Engine>();
-    touch = &eng->addSystem<engine::Touchscreen>();
-    eng->addSystem<engine::InputSystem>(*touch);
-    loader = &eng->addSystem<engine::AssetLoader>(catalog, true);
-    engine::registerAudioAssets(*loader);
-    engine::registerAnimationAssets(*loader);
+    GameEngineOptions setup;
+    setup.catalog = catalog;
+    GameEngine assembled = assembleGameEngine(*eng, std::move(setup));
+    touch = assembled.touch;
+    loader = assembled.loader;
     keepDecoded(*loader, catalog.root());
-    eng->addSystem<engine::Physics2D>();
-    engine::AudioSystem::create(*eng, true);
-    eng->addSystem<engine::TweenSystem>();
-    eng->addSystem<engine::RenderContext>();
-    auto& reg = eng->registry();
-    engine::registerPhysicsComponents(reg);
-    engine::registerAnimationComponents(reg);
-    engine::registerAudioComponents(reg);
-    engine::registerRenderComponents(reg);
-    engine::ui::registerUiComponents(reg);
-    registerGameComponents(reg);
 
     tower = engine::instantiate(*eng, towerTemplate, nullptr, &error);
     if (!tower) return;

@@ -1,5 +1,6 @@
 #pragma once
 #include "audio/AudioMgr.h"
+#include "boot/GameEngine.h"
 #include "core/GameState.h"
 #include "core/AdsData.h"
 #include "core/DynamicGameData.h"
@@ -90,9 +91,9 @@ public:
     AudioMgr audio;
     std::vector<std::string> sounds;
     Engine engine;
-    Physics2D& physics = engine.addSystem<Physics2D>();
-    AudioSystem& soundSystem = engine.addSystem<AudioSystem>(
-        std::make_unique<RecordingAudioBackend>(sounds, [this] { return audio.effect.get(); }));
+    GameEngine assembled = assembleGameEngine(engine, recordingSounds());
+    Physics2D& physics = *engine.system<Physics2D>();
+    AudioSystem& soundSystem = *engine.system<AudioSystem>();
 
     struct Sent {
         EEvent evt;
@@ -127,6 +128,13 @@ public:
         });
     }
     void TearDown() override { gameState.restore(); }
+
+    // No catalog (the test hands over what it needs); the sounds that reach the backend are kept.
+    GameEngineOptions recordingSounds() {
+        GameEngineOptions o;
+        o.audio = std::make_unique<RecordingAudioBackend>(sounds, [this] { return audio.effect.get(); });
+        return o;
+    }
 
     SaveData& save() { return data.SaveData(); }
 

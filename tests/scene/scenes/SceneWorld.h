@@ -1,16 +1,11 @@
 #pragma once
-#include "app/Wiring.h"
-#include "platform/input/InputSystem.h"
-#include "platform/input/Touchscreen.h"
-#include "platform/physics/Physics2D.h"
+#include "boot/GameEngine.h"
 #include "core/GameState.h"
 #include "core/Game.h"
-#include "boot/GameComponents.h"
 #include "boot/Root.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/core/Engine.h"
-#include "platform/tween/TweenSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiComponents.h"
 #include "scenes/BaseScene.h"
@@ -84,14 +79,10 @@ struct SceneWorld {
         eng = std::make_unique<engine::Engine>(config);
         std::string error;
         auto catalog = engine::AssetCatalog::load(catalogRoot, error);
+        hopspire::GameEngineOptions setup;
         if (!catalog) ADD_FAILURE() << error;
-        else loader = &eng->addSystem<engine::AssetLoader>(std::move(*catalog), true);
-        eng->addSystem<engine::TweenSystem>();
-        // The play scene's frog and tower need the touch screen, input and physics.
-        auto& touch = eng->addSystem<engine::Touchscreen>();
-        eng->addSystem<engine::InputSystem>(touch);
-        eng->addSystem<engine::Physics2D>();
-        hopspire::app::registerComponents(eng->registry());
+        else setup.catalog = std::move(*catalog);
+        loader = hopspire::assembleGameEngine(*eng, std::move(setup)).loader;
         eng->registry().add<JournalScene>("JournalScene");
 
         rootObj = &eng->createObject("Root");

@@ -2,7 +2,7 @@
 #include "core/GameState.h"
 #include "core/DynamicGameData.h"
 #include "core/Game.h"
-#include "boot/GameComponents.h"
+#include "boot/GameEngine.h"
 #include "core/EventMgr.h"
 #include "boot/Root.h"
 #include "core/ServiceSettings.h"
@@ -16,7 +16,6 @@
 #include "platform/services/LocalComplianceKit.h"
 #include "platform/services/LocalGameStore.h"
 #include "platform/services/LocalServices.h"
-#include "platform/tween/TweenSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiComponents.h"
 #include "scenes/SceneMgr.h"
@@ -67,13 +66,14 @@ struct WrapperWorld {
         eng = std::make_unique<engine::Engine>(config);
         std::string error;
         auto catalog = engine::AssetCatalog::load(HOPSPIRE_ASSETS_DIR, error);
+        hopspire::GameEngineOptions setup;
         if (!catalog) ADD_FAILURE() << error;
-        else loader = &eng->addSystem<engine::AssetLoader>(std::move(*catalog), true);
-        eng->addSystem<engine::TweenSystem>();
-        engine::registerRenderComponents(eng->registry());
-        engine::ui::registerUiComponents(eng->registry());
-        hopspire::registerGameComponents(eng->registry());
-        services = engine::addLocalServices(*eng, dataDir, false);
+        else setup.catalog = std::move(*catalog);
+        setup.servicesDir = dataDir;
+        setup.serviceOverlays = false;
+        hopspire::GameEngine assembled = hopspire::assembleGameEngine(*eng, std::move(setup));
+        loader = assembled.loader;
+        services = assembled.services;
 
         rootObj = &eng->createObject("Root");
         root = &rootObj->addComponent<hopspire::Root>();

@@ -1,5 +1,6 @@
 #pragma once
 #include "audio/AudioMgr.h"
+#include "boot/GameEngine.h"
 #include "core/GameState.h"
 #include "core/DynamicGameData.h"
 #include "core/EEvent.h"
@@ -9,7 +10,6 @@
 #include "data/DataMgr.h"
 #include "data/TableData.h"
 #include "gameplay/CharacterContainer.h"
-#include "gameplay/FrogComponents.h"
 #include "gameplay/JumpFxUnit.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/ShuPianUnit.h"
@@ -40,7 +40,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiComponents.h"
 #include "resources/ResMgr.h"
-#include "ui/LayerComponents.h"
 #include "ui/UIMgr.h"
 #include "units/CharacterUnit.h"
 #include "units/UnitMgr.h"
@@ -93,12 +92,14 @@ public:
     UIMgr layers;
     ZoneCameras::Rig rig;
     Engine engine;
-    Touchscreen& touch = engine.addSystem<Touchscreen>();
-    InputSystem& input = engine.addSystem<InputSystem>(touch);
-    Physics2D& physics = engine.addSystem<Physics2D>();
-    AudioSystem& sound = AudioSystem::create(engine, true);
-    RenderContext& renderContext = engine.addSystem<RenderContext>();
-    ui::EventSystem& uiEvents = engine.addSystem<ui::EventSystem>(&touch);
+    // No catalog: the unit pool and the audio manager are handed their templates and clips.
+    GameEngine assembled = assembleGameEngine(engine, {});
+    Touchscreen& touch = *assembled.touch;
+    InputSystem& input = *assembled.input;
+    Physics2D& physics = *engine.system<Physics2D>();
+    AudioSystem& sound = *engine.system<AudioSystem>();
+    RenderContext& renderContext = *engine.system<RenderContext>();
+    ui::EventSystem& uiEvents = *engine.system<ui::EventSystem>();
 
     SceneObject* frogObject = nullptr;
     PlayerController* pc = nullptr;
@@ -107,16 +108,6 @@ public:
     int firstJumps = 0;
 
     void SetUp() override {
-        auto& reg = engine.registry();
-        registerPhysicsComponents(reg);
-        registerRenderComponents(reg);
-        registerParticleComponents(reg);
-        registerAnimationComponents(reg);
-        ui::registerUiComponents(reg);
-        registerLayerComponents(reg);
-        registerFrogComponents(reg);
-        reg.add<CharacterUnit>("CharacterUnit");
-
         bus.init();
         units.init();
         TableData::init();

@@ -1,5 +1,6 @@
 #include "FrogScene.h"
 
+#include "boot/TemplateComponents.h"
 #include "gameplay/IdleBehaviour.h"
 
 #include <set>
@@ -15,7 +16,7 @@ struct IdleRig {
 
     void build(float timeUntilBored, int variations, std::uint64_t seed = 1) {
         engine.random().seed(seed);
-        registerFrogComponents(engine.registry());
+        registerTemplateComponents(engine.registry());
         const std::string text = R"({"clips": {"idle": {"length": 1, "loop": true}},
             "parameters": [{"name": "MixIdle", "type": "Float"}],
             "defaultState": "Idle",

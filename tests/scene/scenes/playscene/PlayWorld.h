@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Wiring.h"
+#include "boot/GameEngine.h"
 #include "core/GameState.h"
 #include "core/DynamicGameData.h"
 #include "core/Game.h"
@@ -7,21 +7,14 @@
 #include "core/TScene.h"
 #include "data/DataMgr.h"
 #include "gameplay/tower/TowerMap.h"
-#include "platform/anim/AnimationAsset.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/assets/TemplateAsset.h"
 #include "platform/assets/TemplateInstantiator.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/Touchscreen.h"
-#include "platform/physics/Physics2D.h"
-#include "platform/render/RenderContext.h"
-#include "platform/tween/TweenSystem.h"
-#include "platform/ui/EventSystem.h"
 #include "scenes/GameScene.h"
 #include "scenes/SceneMgr.h"
 #include "services/SDKMgr.h"
@@ -52,23 +45,17 @@ struct PlayWorld {
         hopspire::tower::TowerMap::mapOverride = "levels/demo";
         engine::Log::setConsole(false);
         eng = std::make_unique<engine::Engine>(config);
-        touch = &eng->addSystem<engine::Touchscreen>();
-        eng->addSystem<engine::InputSystem>(*touch);
-        eng->addSystem<engine::ui::EventSystem>(touch);
         std::string error;
         auto catalog = engine::AssetCatalog::load(HOPSPIRE_ASSETS_DIR, error);
         if (!catalog) {
             ADD_FAILURE() << error;
             return;
         }
-        loader = &eng->addSystem<engine::AssetLoader>(std::move(*catalog), true);
-        engine::registerAudioAssets(*loader);
-        engine::registerAnimationAssets(*loader);
-        eng->addSystem<engine::Physics2D>();
-        engine::AudioSystem::create(*eng, true);
-        eng->addSystem<engine::TweenSystem>();
-        eng->addSystem<engine::RenderContext>();
-        hopspire::app::registerComponents(eng->registry());
+        hopspire::GameEngineOptions setup;
+        setup.catalog = std::move(*catalog);
+        hopspire::GameEngine assembled = hopspire::assembleGameEngine(*eng, std::move(setup));
+        touch = assembled.touch;
+        loader = assembled.loader;
     }
 
     ~PlayWorld() {

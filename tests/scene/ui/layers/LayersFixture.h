@@ -1,4 +1,5 @@
 #pragma once
+#include "boot/GameEngine.h"
 #include "core/GameState.h"
 #include "core/BaseData.h"
 #include "core/DynamicGameData.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/UiComponents.h"
 #include "resources/ResMgr.h"
 #include "ui/BaseLayer.h"
-#include "ui/LayerComponents.h"
 #include "ui/UIMgr.h"
 
 #include <gtest/gtest.h>
@@ -75,16 +75,15 @@ struct Payload : hopspire::BaseData {
     explicit Payload(int v) : value(v) {}
 };
 
-// An engine with touch, UI event routing and tweens; a UI root like the game's (canvas and
+// The game's engine without a catalog; a UI root like the game's (canvas and
 // raycaster) handed to a fresh layer manager; a preloader holding the layer templates the
 // test adds. Screen 1080 x 2400, so design units are pixels.
 struct LayersFixture : ::testing::Test {
     // The registry and the run's flags of this test alone.
     hopspire::GameStateScope gameState;
     engine::Engine eng;
-    engine::Touchscreen& touch = eng.addSystem<engine::Touchscreen>();
-    engine::ui::EventSystem& events = eng.addSystem<engine::ui::EventSystem>(&touch);
-    engine::TweenSystem& tweens = eng.addSystem<engine::TweenSystem>();
+    // No catalog: the test hands the preloader its templates.
+    engine::Touchscreen& touch = *hopspire::assembleGameEngine(eng, {}).touch;
     engine::SceneObject* uiRoot = nullptr;
     hopspire::ResMgr resMgr;
     hopspire::UIMgr ui;
@@ -92,9 +91,6 @@ struct LayersFixture : ::testing::Test {
     void SetUp() override {
         JournalLayer::journal.clear();
         JournalLayer::lastPayload = nullptr;
-        engine::ui::registerUiComponents(eng.registry());
-        engine::registerAnimationComponents(eng.registry());
-        hopspire::registerLayerComponents(eng.registry());
         eng.registry().add<JournalLayer>("JournalLayer");
         uiRoot = &eng.createObject("UIRoot");
         uiRoot->addComponent<engine::ui::RectTransform>();

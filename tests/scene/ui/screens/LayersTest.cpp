@@ -290,7 +290,7 @@ TEST_F(ScreensTest, FrameRateOverlayDrawsTheLastFramesRate) {
     auto* fps = hopspire::FPSDisplay::attachIfWanted(*w().rootObj);
     hopspire::FPSDisplay::requested = false;
     ASSERT_NE(fps, nullptr);
-    auto& ctx = w().eng->addSystem<engine::RenderContext>();
+    auto& ctx = *w().eng->system<engine::RenderContext>();
     TextRecorder rec;
     ctx.renderer = &rec;
     w().eng->runFrame(0.04f);

@@ -29,8 +29,7 @@
 #include "resources/ResMgr.h"
 #include "ui/AdService.h"
 #include "ui/BaseLayer.h"
-#include "ui/LayerComponents.h"
-#include "ui/ScreenComponents.h"
+#include "boot/GameEngine.h"
 #include "ui/UIMgr.h"
 
 #include <gtest/gtest.h>
@@ -65,17 +64,12 @@ struct ScreensWorld {
 
     explicit ScreensWorld(const fs::path& dataDir) {
         eng = std::make_unique<engine::Engine>();
-        touch = &eng->addSystem<engine::Touchscreen>();
-        eng->addSystem<engine::ui::EventSystem>(touch);
-        eng->addSystem<engine::TweenSystem>();
         std::string error;
         auto catalog = engine::AssetCatalog::load(HOPSPIRE_ASSETS_DIR, error);
+        hopspire::GameEngineOptions setup;
         if (!catalog) ADD_FAILURE() << error;
-        else engine::registerAnimationAssets(eng->addSystem<engine::AssetLoader>(std::move(*catalog), true));
-        engine::ui::registerUiComponents(eng->registry());
-        engine::registerAnimationComponents(eng->registry());
-        hopspire::registerLayerComponents(eng->registry());
-        hopspire::registerScreenComponents(eng->registry());
+        else setup.catalog = std::move(*catalog);
+        touch = hopspire::assembleGameEngine(*eng, std::move(setup)).touch;
 
         rootObj = &eng->createObject("Root");
         root = &rootObj->addComponent<hopspire::Root>();

@@ -1,7 +1,7 @@
 // The TowerMap component builds a map of the shipped catalog under its object, or nothing
 // after one error line; the companion's floors follow the built map.
 #include "core/GameState.h"
-#include "app/Wiring.h"
+#include "boot/GameEngine.h"
 #include "data/TableData.h"
 #include "gameplay/SavePoint.h"
 #include "gameplay/SavePointsManager.h"
@@ -45,10 +45,9 @@ struct TowerWorld : ::testing::Test {
         std::string error;
         auto catalog = engine::AssetCatalog::load(assets, error);
         ASSERT_TRUE(catalog) << error;
-        loader = &e.addSystem<engine::AssetLoader>(std::move(*catalog), true);
-        engine::registerAnimationAssets(*loader);
-        e.addSystem<engine::Physics2D>();
-        hopspire::app::registerComponents(e.registry());
+        hopspire::GameEngineOptions setup;
+        setup.catalog = std::move(*catalog);
+        loader = hopspire::assembleGameEngine(e, std::move(setup)).loader;
     }
 
     // The play scene's tower object, asking for `map`.
@@ -170,9 +169,9 @@ TEST(TowerMapErrors, EachBadMapLeavesOneLineAndAnEmptyTower) {
         std::string error;
         auto catalog = engine::AssetCatalog::load(dir, error);
         ASSERT_TRUE(catalog) << error;
-        e.addSystem<engine::AssetLoader>(std::move(*catalog), true);
-        e.addSystem<engine::Physics2D>();
-        hopspire::app::registerComponents(e.registry());
+        hopspire::GameEngineOptions setup;
+        setup.catalog = std::move(*catalog);
+        hopspire::assembleGameEngine(e, std::move(setup));
         auto t = engine::TemplateAsset::parse(
             "tower", std::string(R"({"name": "tower", "components": [{"type": "TowerMap", "map": ")") + c.map + "\"}]}",
             error);

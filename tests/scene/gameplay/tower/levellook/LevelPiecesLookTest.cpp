@@ -1,6 +1,6 @@
 // The shipped level pieces show what happens to them: a save point's flag tells active from
 // inactive, a crumbling platform cracks before it goes.
-#include "app/Wiring.h"
+#include "boot/GameEngine.h"
 #include "gameplay/SavePoint.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/AnimationAsset.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-// The shipped catalog in a headless engine with every template type registered.
+// The game's headless engine on the shipped catalog.
 struct LevelPieces : ::testing::Test {
     engine::Engine e;
     engine::AssetLoader* loader = nullptr;
@@ -27,10 +27,9 @@ struct LevelPieces : ::testing::Test {
         std::string error;
         auto catalog = engine::AssetCatalog::load(HOPSPIRE_ASSETS_DIR, error);
         ASSERT_TRUE(catalog) << error;
-        loader = &e.addSystem<engine::AssetLoader>(std::move(*catalog), true);
-        engine::registerAnimationAssets(*loader);
-        e.addSystem<engine::Physics2D>();
-        hopspire::app::registerComponents(e.registry());
+        hopspire::GameEngineOptions setup;
+        setup.catalog = std::move(*catalog);
+        loader = hopspire::assembleGameEngine(e, std::move(setup)).loader;
     }
     engine::SceneObject* build(const std::string& address) {
         auto asset = std::dynamic_pointer_cast<engine::TemplateAsset>(loader->loadNow(address));
