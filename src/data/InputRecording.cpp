@@ -1,11 +1,12 @@
 #include "data/InputRecording.h"
 
+#include "platform/core/PrivateFiles.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hopspire {
@@ -98,10 +99,7 @@ bool InputRecording::writeTo(const std::filesystem::path& file, std::string& err
 std::optional<std::filesystem::path> InputRecording::saveReplay(const std::filesystem::path& dataDir,
                                                                 std::string& error) const {
     const std::filesystem::path dir = dataDir / "replays";
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = dir.string() + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
+    if (!engine::PrivateFiles::createDirs(dir, error)) return std::nullopt;
     for (int n = 1; n < 100000; ++n) {
         const std::filesystem::path file = dir / ("replay-" + std::to_string(n) + ".jsonl");
         std::error_code ec;

@@ -113,7 +113,6 @@ std::unique_ptr<JumpSimulator> JumpSimulator::build(const std::filesystem::path&
     auto catalog = engine::AssetCatalog::load(assets, error);
     if (!catalog) return nullptr;
     std::unique_ptr<JumpSimulator> w(new JumpSimulator());
-    w->assets_ = assets;
     w->catalog_ = std::make_unique<engine::AssetCatalog>(std::move(*catalog));
     nlohmann::json tree = tower;
     tree.erase("components");

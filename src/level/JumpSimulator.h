@@ -131,7 +131,6 @@ private:
     Landing run(const RestState& from, const Jump* jump);
     Landing runIn(const RestState& from, const Jump* jump, JumpScope& scope, bool& wider);
 
-    std::filesystem::path assets_;
     std::unique_ptr<engine::AssetCatalog> catalog_;
     std::shared_ptr<engine::TemplateAsset> tower_;
     std::unique_ptr<SimulatedTower> simulated_;

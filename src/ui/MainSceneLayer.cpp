@@ -141,8 +141,6 @@ void MainSceneLayer::UsedTimeCounter() {
     if (!r || r->GlobalSetting().isPause) return;
     const float t = r->UsedTime() + engine().fixedDeltaTime();
     const auto s = static_cast<std::int32_t>(t);
-    _minutes = s / 60;
-    _seconds = s % 60;
     setText(timeTxt.get(), StrTool::sedMinTime(s));
     r->UpdateTime(t);
     if (clockStepped) clockStepped();

@@ -56,8 +56,6 @@ public:
 
 private:
     bool _counterOn = false;
-    std::int32_t _minutes = 0;
-    std::int32_t _seconds = 0;
     engine::Ref<engine::ui::Text> chessNum;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/save/SaveStore.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <sqlite3.h>
 #include <csignal>
@@ -158,28 +159,6 @@ std::optional<std::filesystem::path> renameAside(const std::filesystem::path& fi
     return std::nullopt;
 }
 
-// Creates the missing folders of `dir` for the owner only; folders that already exist are the
-// user's and keep their mode.
-bool createPrivateDirs(const std::filesystem::path& dir, std::string& why) {
-    std::vector<std::filesystem::path> missing;
-    std::error_code ec;
-    for (auto p = dir; !p.empty() && !std::filesystem::exists(std::filesystem::symlink_status(p, ec)); p = p.parent_path()) {
-        missing.push_back(p);
-        if (p == p.parent_path()) break;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
-            why = "cannot create the data folder: " + std::string(std::strerror(errno));
-            return false;
-        }
-    }
-    if (!std::filesystem::is_directory(dir, ec)) {
-        why = "cannot create the data folder: it is not a folder";
-        return false;
-    }
-    return true;
-}
-
 // The database and its journals are the player's alone, and each is a plain file of the data
 // folder: a link planted there would make the game write wherever it points.
 bool prepareOwnerOnlyFiles(const std::filesystem::path& file, std::string& why) {
@@ -269,7 +248,7 @@ void SaveStore::restartBusyWait() {
 
 bool SaveStore::openAt(const std::filesystem::path& dir) {
     file_ = dir / kFileName;
-    if (!createPrivateDirs(dir, openError_)) return false;
+    if (!PrivateFiles::createDirs(dir, openError_)) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!prepareOwnerOnlyFiles(file_, openError_)) return false;
         sqlite3* db = nullptr;
