@@ -1,13 +1,13 @@
 #include "core/TConstant.h"
 
-#include "core/ServiceSettings.h"
+#include "core/AdSlots.h"
 
 namespace hopspire {
 
-const std::string& TConstant::CSJSlotID::Android::LiftID() { return ServiceSettings::adSlotAndroidLift; }
+const std::string& TConstant::CSJSlotID::Android::LiftID() { return AdSlots::androidLift; }
 
 const std::string& TConstant::CSJSlotID::Android::QuickBackID() {
-    return ServiceSettings::adSlotAndroidQuickBack;
+    return AdSlots::androidQuickBack;
 }
 
 } // namespace hopspire

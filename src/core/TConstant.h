@@ -17,7 +17,7 @@ struct TConstant {
         static inline const std::string launchLift = "观看广告休息一下，然后启动电梯吧！";
     };
 
-    // Rewarded-video slot ids; the values come from ServiceSettings.
+    // Rewarded-video slot ids; the values come from AdSlots.
     struct CSJSlotID {
         struct Android {
             static const std::string& LiftID();

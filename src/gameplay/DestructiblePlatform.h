@@ -1,7 +1,7 @@
 #pragma once
-#include "gameplay/LayerMask.h"
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "platform/core/LayerMask.h"
 #include "platform/core/Ref.h"
 #include "platform/physics/BoxCollider2D.h"
 
@@ -22,7 +22,7 @@ public:
     float disapearTime = 0;
     float respawnTime = 0;
     engine::Ref<engine::BoxCollider2D> checkArea;
-    LayerMask checkLayer;
+    engine::LayerMask checkLayer;
 
     void awake() override;
     void start() override;

@@ -1,4 +1,4 @@
-#include "ui/AdService.h"
+#include "services/AdService.h"
 
 #include "core/AdsData.h"
 #include "core/Game.h"

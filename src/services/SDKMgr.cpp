@@ -2,7 +2,7 @@
 
 #include "core/Game.h"
 #include "core/RootRefs.h"
-#include "core/ServiceSettings.h"
+#include "core/AdSlots.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -39,11 +39,11 @@ void SDKMgr::Init() {
     // game plays on, and no ad is served for slots nobody configured.
     auto settings = engine::ServiceSettings::load(resolveSettingsFile(engine));
     if (!settings) {
-        ServiceSettings::setAdSlots("", "");
+        AdSlots::set("", "");
         engine::Log::error("SDKMgr: without the service settings the outside services are off");
         return;
     }
-    ServiceSettings::setAdSlots(settings->adSlots.lift, settings->adSlots.quickBack);
+    AdSlots::set(settings->adSlots.lift, settings->adSlots.quickBack);
 
     _csj = std::make_unique<CSJHelper>(engine);
     CsjHelper = _csj.get();

@@ -9,7 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "ui/AdService.h"
+#include "services/AdService.h"
 
 #include <nlohmann/json.hpp>
 

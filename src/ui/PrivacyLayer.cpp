@@ -5,7 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
-#include "ui/AdService.h"
+#include "services/AdService.h"
 
 #include <nlohmann/json.hpp>
 

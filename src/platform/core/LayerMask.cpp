@@ -1,12 +1,12 @@
-#include "gameplay/LayerMask.h"
+#include "platform/core/LayerMask.h"
 
 #include "platform/core/Engine.h"
 
 #include <nlohmann/json.hpp>
 
-namespace hopspire {
+namespace engine {
 
-bool readField(const nlohmann::json& j, LayerMask& out, engine::FieldContext& ctx) {
+bool readField(const nlohmann::json& j, LayerMask& out, FieldContext& ctx) {
     if (j.is_number_integer() || j.is_number_unsigned()) {
         const long long v = j.get<long long>();
         if (v < 0 || v > 0xFFFFFFFFLL) {
@@ -26,9 +26,7 @@ bool readField(const nlohmann::json& j, LayerMask& out, engine::FieldContext& ct
             ctx.fail("a layer mask list holds layer names");
             return false;
         }
-        const int layer = engine::Engine::exists()
-                              ? engine::Engine::current().layers().nameToLayer(name.get<std::string>())
-                              : -1;
+        const int layer = Engine::exists() ? Engine::current().layers().nameToLayer(name.get<std::string>()) : -1;
         if (layer < 0) {
             ctx.fail("unknown layer \"" + name.get<std::string>() + "\"");
             return false;
@@ -39,4 +37,4 @@ bool readField(const nlohmann::json& j, LayerMask& out, engine::FieldContext& ct
     return true;
 }
 
-} // namespace hopspire
+} // namespace engine

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace hopspire {
+namespace engine {
 
 // A set of object layers as a bit mask. In a template: a whole number (the mask itself) or a
 // list of layer names, e.g. ["Player"].
@@ -11,6 +11,6 @@ struct LayerMask {
     unsigned value = 0;
 };
 
-bool readField(const nlohmann::json& j, LayerMask& out, engine::FieldContext& ctx);
+bool readField(const nlohmann::json& j, LayerMask& out, FieldContext& ctx);
 
-} // namespace hopspire
+} // namespace engine

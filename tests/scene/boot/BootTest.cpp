@@ -3,12 +3,12 @@
 #include "boot/AndroidPlat.h"
 #include "audio/AudioMgr.h"
 #include "core/DynamicGameData.h"
-#include "core/ServiceSettings.h"
+#include "core/AdSlots.h"
 #include "data/InputRecording.h"
 #include "data/TableData.h"
 #include "gameplay/ZoneCameras.h"
 #include "gameplay/tower/TowerMap.h"
-#include "ui/AdService.h"
+#include "services/AdService.h"
 #include "ui/FPSDisplay.h"
 #include "ui/MainSceneLayer.h"
 #include "core/EventMgr.h"
@@ -220,7 +220,7 @@ TEST(Boot, ShutdownLeavesNothingOfTheRunBehind) {
     AdService::preloadHook = [] {};
     AdService::loadRewardAdHook = [](const std::shared_ptr<AdsData>&) {};
     SDKMgr::settingsFile = "elsewhere.json";
-    ServiceSettings::setAdSlots("1", "2");
+    AdSlots::set("1", "2");
     FPSDisplay::requested = true;
     DynamicGameData::StopPlayerInput = true;
     DynamicGameData::InLiftArea = true;
@@ -245,7 +245,7 @@ TEST(Boot, ShutdownLeavesNothingOfTheRunBehind) {
     EXPECT_TRUE(tower::TowerMap::mapOverride.empty()) << "the map override";
     EXPECT_TRUE(SDKMgr::settingsFile.empty()) << "the services settings file";
     EXPECT_FALSE(FPSDisplay::requested) << "the overlay request";
-    EXPECT_TRUE(ServiceSettings::adSlotAndroidLift.empty() && ServiceSettings::adSlotAndroidQuickBack.empty())
+    EXPECT_TRUE(AdSlots::androidLift.empty() && AdSlots::androidQuickBack.empty())
         << "the slot ids";
     EXPECT_TRUE(Root::dataDir.empty());
     EXPECT_FALSE(Root::channelOverride);

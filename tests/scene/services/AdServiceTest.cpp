@@ -2,7 +2,7 @@
 #include "core/AdsData.h"
 #include "core/Game.h"
 #include "platform/core/Log.h"
-#include "ui/AdService.h"
+#include "services/AdService.h"
 
 #include <gtest/gtest.h>
 

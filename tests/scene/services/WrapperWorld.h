@@ -5,7 +5,7 @@
 #include "boot/GameEngine.h"
 #include "core/EventMgr.h"
 #include "boot/Root.h"
-#include "core/ServiceSettings.h"
+#include "core/AdSlots.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/core/Engine.h"

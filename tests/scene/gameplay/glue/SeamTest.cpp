@@ -7,7 +7,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/physics/CapsuleCollider2D.h"
 #include "platform/render/VirtualCamera.h"
-#include "ui/AdService.h"
+#include "services/AdService.h"
 
 #include <nlohmann/json.hpp>
 

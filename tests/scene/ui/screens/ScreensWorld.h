@@ -27,7 +27,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiComponents.h"
 #include "resources/ResMgr.h"
-#include "ui/AdService.h"
+#include "services/AdService.h"
 #include "ui/BaseLayer.h"
 #include "boot/GameEngine.h"
 #include "ui/UIMgr.h"

@@ -1,4 +1,4 @@
-#include "core/ServiceSettings.h"
+#include "core/AdSlots.h"
 #include "core/TAudio.h"
 #include "core/TConstant.h"
 #include "core/TLayer.h"
@@ -56,10 +56,10 @@ TEST(Tables, FrogStartAndFixedTexts) {
 TEST(Tables, SlotIdsAreTheSettingsFilesAndNoneIsCompiledIn) {
     EXPECT_EQ(TConstant::CSJSlotID::Android::LiftID(), "");
     EXPECT_EQ(TConstant::CSJSlotID::Android::QuickBackID(), "");
-    ServiceSettings::setAdSlots("111111111", "222222222");
+    AdSlots::set("111111111", "222222222");
     EXPECT_EQ(TConstant::CSJSlotID::Android::LiftID(), "111111111");
     EXPECT_EQ(TConstant::CSJSlotID::Android::QuickBackID(), "222222222");
-    ServiceSettings::setAdSlots("", "");
+    AdSlots::set("", "");
 }
 
 } // namespace
