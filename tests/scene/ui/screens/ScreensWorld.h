@@ -33,6 +33,7 @@
 #include "ui/UIMgr.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -157,8 +158,9 @@ struct ScreensTest : ::testing::Test {
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("hopspire-screens-" + std::string(info->test_suite_name()) + "-" + info->name());
+        // The process id too: builds of other checkouts may run the same test at the same time.
+        dir = fs::temp_directory_path() / ("hopspire-screens-" + std::string(info->test_suite_name()) + "-" +
+                                           info->name() + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         launch();
