@@ -1,5 +1,6 @@
 #include "gameplay/StartTrigger.h"
 
+#include "core/DynamicGameData.h"
 #include "core/Game.h"
 #include "core/RootRefs.h"
 #include "gameplay/FloorFraming.h"
@@ -35,13 +36,26 @@ void StartTrigger::onTriggerEnter2D(engine::Collider2D& other) {
     // Like a centre zone it hands the picture back to the main camera: a frog that fell from
     // a side camera's part of the tower (the lift's) is framed on the floor again.
     ZoneCameras::showCenter();
+    ++_inside;
     _frame(true);
 }
 
 void StartTrigger::onTriggerExit2D(engine::Collider2D& other) {
-    if (other.compareTag("Player")) _frame(false);
+    if (!other.compareTag("Player")) return;
+    _inside = _inside > 0 ? _inside - 1 : 0;
+    _frame(false);
 }
 
-void StartTrigger::onDisable() { _frame(false); }
+void StartTrigger::fixedUpdate(float) {
+    // A frog that hops off the lift (or drops out of its area) onto the floor.
+    const bool inLift = DynamicGameData::InLiftArea;
+    if (_inside > 0 && _wasInLift && !inLift) ZoneCameras::showCenter();
+    _wasInLift = inLift;
+}
+
+void StartTrigger::onDisable() {
+    _inside = 0;
+    _frame(false);
+}
 
 } // namespace hopspire

@@ -4,6 +4,10 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "core/DynamicGameData.h"
+#include "core/Game.h"
+#include "core/RootRefs.h"
+#include "platform/render/VirtualCamera.h"
 #include "gameplay/ZoneCameras.h"
 #include "scenes/GameScene.h"
 #include "units/BaseUnit.h"
@@ -66,6 +70,38 @@ TEST_P(FirstScreen, FramesTheClimbNotTheGround) {
     ASSERT_TRUE(look.capture(std::string("fallen-") + GetParam().name));
     const float fallenShare = 1 - look.render->worldToScreen({0, floorTop}).y / LookWorld::H;
     EXPECT_LE(fallenShare, 0.2f) << "after the fall the ground fills " << fallenShare * 100 << " % of the screen";
+}
+
+// The practice tower's lift stands on the first floor. Its area hands the picture to a side
+// camera; a frog that hops off onto the floor is framed on the climb again.
+TEST(FirstScreenLift, SteppingOffTheLiftOntoTheFloorFramesTheClimbAgain) {
+    LookWorld look;
+    hopspire::tower::TowerMap::mapOverride = "levels/demo";
+    hopspire::GameScene* scene = look.w.play([](hopspire::SaveData& s) { s.GlobalSetting().isGuideEnd = true; });
+    ASSERT_NE(scene, nullptr);
+    look.w.frames(60);
+    engine::SceneObject* floor1 = scene->object().find("tower/map/floor1");
+    ASSERT_NE(floor1, nullptr);
+    engine::SceneObject* lift = floor1->find("lift");
+    ASSERT_NE(lift, nullptr);
+    const engine::Bounds2D area = lift->getComponent<engine::BoxCollider2D>()->bounds();
+    const float floorTop = floor1->find("ground")->getComponent<engine::BoxCollider2D>()->bounds().max.y;
+    engine::SceneObject* frog = &scene->character()->object();
+    auto* body = frog->getComponent<engine::Rigidbody2D>();
+    auto put = [&](engine::Vec2 at, int frames) {
+        frog->transform().setPosition({at.x, at.y, 0});
+        body->setVelocity({0, 0});
+        look.w.frames(frames);
+    };
+    put({(area.min.x + area.max.x) / 2, area.min.y + 1}, 3);
+    ASSERT_TRUE(hopspire::DynamicGameData::InLiftArea);
+    ASSERT_TRUE(hopspire::Game::root->rightCam->object().activeSelf()) << "the lift shows its side camera";
+    put({0, floorTop + 0.5f}, 180);
+    ASSERT_FALSE(hopspire::DynamicGameData::InLiftArea);
+    hopspire::tower::TowerMap::mapOverride.clear();
+    ASSERT_TRUE(look.capture("off-the-lift"));
+    const float share = 1 - look.render->worldToScreen({0, floorTop}).y / LookWorld::H;
+    EXPECT_LE(share, 0.2f) << "off the lift the ground fills " << share * 100 << " % of the screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, FirstScreen,
