@@ -1,5 +1,6 @@
 #pragma once
 #include "boot/GameEngine.h"
+#include "scene/CatalogOptions.h"
 #include "core/GameState.h"
 #include "core/Game.h"
 #include "boot/Root.h"
@@ -77,12 +78,7 @@ struct SceneWorld {
     hopspire::GameStateScope gameState;
     explicit SceneWorld(const std::string& catalogRoot, engine::EngineConfig config = {}) {
         eng = std::make_unique<engine::Engine>(config);
-        std::string error;
-        auto catalog = engine::AssetCatalog::load(catalogRoot, error);
-        hopspire::GameEngineOptions setup;
-        if (!catalog) ADD_FAILURE() << error;
-        else setup.catalog = std::move(*catalog);
-        loader = hopspire::assembleGameEngine(*eng, std::move(setup)).loader;
+        loader = hopspire::assembleGameEngine(*eng, optionsWithCatalog(catalogRoot)).loader;
         eng->registry().add<JournalScene>("JournalScene");
 
         rootObj = &eng->createObject("Root");

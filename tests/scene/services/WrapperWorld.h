@@ -3,6 +3,7 @@
 #include "core/DynamicGameData.h"
 #include "core/Game.h"
 #include "boot/GameEngine.h"
+#include "scene/CatalogOptions.h"
 #include "core/EventMgr.h"
 #include "boot/Root.h"
 #include "core/AdSlots.h"
@@ -64,11 +65,7 @@ struct WrapperWorld {
         : ownsDir(dir.empty()), dataDir(ownsDir ? freshDir() : std::move(dir)) {
         engine::Log::setConsole(false);
         eng = std::make_unique<engine::Engine>(config);
-        std::string error;
-        auto catalog = engine::AssetCatalog::load(HOPSPIRE_ASSETS_DIR, error);
-        hopspire::GameEngineOptions setup;
-        if (!catalog) ADD_FAILURE() << error;
-        else setup.catalog = std::move(*catalog);
+        hopspire::GameEngineOptions setup = optionsWithCatalog(HOPSPIRE_ASSETS_DIR);
         setup.servicesDir = dataDir;
         setup.serviceOverlays = false;
         hopspire::GameEngine assembled = hopspire::assembleGameEngine(*eng, std::move(setup));

@@ -1,5 +1,6 @@
 #pragma once
 #include "boot/GameEngine.h"
+#include "scene/CatalogOptions.h"
 #include "core/GameState.h"
 #include "core/DynamicGameData.h"
 #include "core/Game.h"
@@ -45,14 +46,8 @@ struct PlayWorld {
         hopspire::tower::TowerMap::mapOverride = "levels/demo";
         engine::Log::setConsole(false);
         eng = std::make_unique<engine::Engine>(config);
-        std::string error;
-        auto catalog = engine::AssetCatalog::load(HOPSPIRE_ASSETS_DIR, error);
-        if (!catalog) {
-            ADD_FAILURE() << error;
-            return;
-        }
-        hopspire::GameEngineOptions setup;
-        setup.catalog = std::move(*catalog);
+        hopspire::GameEngineOptions setup = optionsWithCatalog(HOPSPIRE_ASSETS_DIR);
+        if (!setup.catalog) return;
         hopspire::GameEngine assembled = hopspire::assembleGameEngine(*eng, std::move(setup));
         touch = assembled.touch;
         loader = assembled.loader;

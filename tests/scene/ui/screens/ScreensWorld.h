@@ -30,6 +30,7 @@
 #include "services/AdService.h"
 #include "ui/BaseLayer.h"
 #include "boot/GameEngine.h"
+#include "scene/CatalogOptions.h"
 #include "ui/UIMgr.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +66,7 @@ struct ScreensWorld {
 
     explicit ScreensWorld(const fs::path& dataDir) {
         eng = std::make_unique<engine::Engine>();
-        std::string error;
-        auto catalog = engine::AssetCatalog::load(HOPSPIRE_ASSETS_DIR, error);
-        hopspire::GameEngineOptions setup;
-        if (!catalog) ADD_FAILURE() << error;
-        else setup.catalog = std::move(*catalog);
-        touch = hopspire::assembleGameEngine(*eng, std::move(setup)).touch;
+        touch = hopspire::assembleGameEngine(*eng, optionsWithCatalog(HOPSPIRE_ASSETS_DIR)).touch;
 
         rootObj = &eng->createObject("Root");
         root = &rootObj->addComponent<hopspire::Root>();
@@ -95,6 +91,7 @@ struct ScreensWorld {
                                        &hopspire::TLayer::AdsLayer, &hopspire::TLayer::GuideLayer,
                                        &hopspire::TLayer::EnsureLayer, &hopspire::TLayer::PassLayer,
                                        &hopspire::TLayer::UseChessLayer, &hopspire::TLayer::PrivacyLayer}) {
+            std::string error;
             auto t = engine::TemplateAsset::parseFile(std::string(HOPSPIRE_ASSETS_DIR) + "/templates/" + *tag + ".json",
                                                       error);
             if (!t) ADD_FAILURE() << error;
