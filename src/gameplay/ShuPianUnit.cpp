@@ -12,6 +12,7 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/Dialog.h"
 
@@ -25,6 +26,7 @@ void ShuPianUnit::describe(engine::Fields<ShuPianUnit>& f) {
     f("talkFrequence", &ShuPianUnit::talkFrequence);
     f("dialog", &ShuPianUnit::dialog);
     f("bubble", &ShuPianUnit::bubble);
+    f("mirroredArt", &ShuPianUnit::mirroredArt);
 }
 
 void ShuPianUnit::onCreate(BaseData* data) {
@@ -115,7 +117,17 @@ bool overlaps(const engine::RectF& a, const engine::RectF& b) {
 } // namespace
 
 ShuPianUnit::Place ShuPianUnit::placeBubble(engine::Vec2 head, engine::Vec2 size, engine::Vec2 pivot,
-                                            engine::Vec2 screen, engine::RectF frog, float topBand) {
+                                            engine::Vec2 screen, engine::RectF frog, float topBand, bool canMirror) {
+    if (canMirror) {
+        const Place own = placeBubble(head, size, pivot, screen, frog, topBand);
+        Place other = placeBubble(head, size, {1 - pivot.x, pivot.y}, screen, frog, topBand);
+        // The other side only when its tail comes clearly nearer the companion.
+        if (std::abs(other.tail.x - head.x) + kGap < std::abs(own.tail.x - head.x)) {
+            other.mirrored = true;
+            return other;
+        }
+        return own;
+    }
     const float top = std::max(size.y + 2 * kGap, screen.y - topBand);
     auto fit = [&](float x0, float y0) {
         x0 = std::clamp(x0, kGap, std::max(kGap, screen.x - kGap - size.x));
@@ -171,8 +183,19 @@ void ShuPianUnit::_placeBubble() {
         const engine::Vec2 b = design(f->transform().position().xy() + engine::Vec2{kFrogReach, kFrogReach});
         frog = {a.x, a.y, b.x - a.x, b.y - a.y};
     }
-    const Place place = placeBubble(design(speaker->transform().position().xy()), rect->sizeDelta, rect->pivot,
-                                    {w / k, h / k}, frog, kHudBand);
+    if (_pivot.x < 0) _pivot = rect->pivot;
+    engine::ui::Image* art = nullptr;
+    for (const auto& child : pic->children())
+        if (!art) art = child->getComponent<engine::ui::Image>();
+    if (art && _art.empty()) _art = art->sprite;
+    const bool canMirror = art && !mirroredArt.empty() && !_art.empty();
+    const Place place = placeBubble(design(speaker->transform().position().xy()), rect->sizeDelta, _pivot,
+                                    {w / k, h / k}, frog, kHudBand, canMirror);
+    rect->pivot = place.mirrored ? engine::Vec2{1 - _pivot.x, _pivot.y} : _pivot;
+    if (canMirror) {
+        const std::string& want = place.mirrored ? mirroredArt : _art;
+        if (art->sprite != want) art->setSprite(want);
+    }
     rect->anchoredPosition = place.tail;
     canvas->setEnabled(place.shown);
 }

@@ -33,6 +33,10 @@ public:
     // The bubble's picture on the screen (a rect transform on a canvas of its own), kept by
     // the companion's head, inside the screen and clear of the frog. Optional.
     engine::Ref<engine::SceneObject> bubble;
+    // The bubble's picture with its tail on the other side (a catalog address). When the
+    // screen's edge pushes the bubble away from the head, the mirrored tail points at the
+    // companion instead. Optional.
+    std::string mirroredArt;
 
     static void describe(engine::Fields<ShuPianUnit>& f);
 
@@ -51,12 +55,15 @@ public:
     // from the bottom-left corner, given the companion's head and the frog's rectangle there.
     // It speaks from just above the head when it can; it moves aside rather than cover the
     // frog or leave the screen.
+    // `mirrored`: the bubble is drawn with its tail on the other side (its pivot's x is
+    // 1 - pivot.x), because that tail comes nearer the head.
     struct Place {
         engine::Vec2 tail;
         bool shown;
+        bool mirrored = false;
     };
     static Place placeBubble(engine::Vec2 head, engine::Vec2 size, engine::Vec2 pivot, engine::Vec2 screen,
-                             engine::RectF frog, float topBand);
+                             engine::RectF frog, float topBand, bool canMirror = false);
 
 private:
     void _switchDialog();
@@ -65,6 +72,8 @@ private:
     engine::Ref<engine::Animator> _ani;
     float _talkCounter = 0;
     engine::Vec3 _dir{};
+    std::string _art; // the bubble picture's own address, read on first use
+    engine::Vec2 _pivot{-1, -1};
 };
 
 } // namespace hopspire

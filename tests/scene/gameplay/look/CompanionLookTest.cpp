@@ -11,6 +11,7 @@
 #include "scenes/GameScene.h"
 #include "units/BaseUnit.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -132,6 +133,36 @@ TEST_P(CompanionLook, ItsBubbleTypesTheFloorsLineOnScreenAndClearOfTheFrog) {
     const float area = r.w * r.h;
     EXPECT_GT(light, area * 0.4f) << "no bubble drawn";
     EXPECT_GT(dark, area * 0.02f) << "no words in the bubble";
+}
+
+// With the frog a little up the middle, the companion talks near the screen's right edge,
+// which pushes its bubble to the left; the bubble's tail must still point at the companion,
+// not at the air beside it.
+TEST_P(CompanionLook, ItsBubblesTailPointsAtIt) {
+    engine::SceneObject* dialog = shu->dialog.get();
+    ASSERT_NE(dialog, nullptr);
+    engine::SceneObject* ground = scene->object().find("tower/map/floor1/ground");
+    ASSERT_NE(ground, nullptr);
+    frog->transform().setPosition({1, ground->getComponent<engine::BoxCollider2D>()->bounds().max.y + 0.7f, 0});
+    look.w.frames(60);
+    auto* word = dialog->getComponentInChildren<engine::ui::Text>(true);
+    ASSERT_NE(word, nullptr);
+    auto* rect = word->object().parent()->getComponent<engine::ui::RectTransform>();
+    ASSERT_NE(rect, nullptr);
+    int checked = 0;
+    for (int i = 0; i < 60 * 25; ++i) {
+        look.w.frames(1);
+        if (!dialog->activeInHierarchy() || !rect->object().activeInHierarchy()) continue;
+        const engine::Vec2 head = look.render->worldToScreen(dialog->transform().position().xy());
+        if (head.x < 0 || head.x > LookWorld::W || head.y < 0 || head.y > LookWorld::H) continue;
+        const engine::RectF r = rect->screenRect();
+        if (r.y + r.h > head.y) continue; // moved aside (under the head) to keep clear of the frog
+        const float tail = r.x + rect->pivot.x * r.w;
+        ASSERT_LE(std::abs(tail - head.x), 0.35f * r.w)
+            << "the tail is " << tail - head.x << " px beside the companion, frame " << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, 60) << "the bubble was hardly ever seen over the companion";
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, CompanionLook,
