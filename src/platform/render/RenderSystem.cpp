@@ -30,6 +30,7 @@ RenderSystem::~RenderSystem() {
 void RenderSystem::setSpriteResolver(SpriteResolver resolver) {
     resolver_ = std::move(resolver);
     sprites_.clear();
+    ++spritesGeneration_;
 }
 
 void RenderSystem::requestScreenshot(int frame, std::filesystem::path path) {
@@ -84,11 +85,17 @@ void RenderSystem::render(Engine& engine) {
     screenW_ = renderer_->width();
     screenH_ = renderer_->height();
 
+    // The first enabled camera of an active object, in hierarchy order.
     Camera* camera = nullptr;
-    engine.forEachObject([&](SceneObject& o) {
-        if (!camera && o.activeInHierarchy())
-            if (auto* c = o.getComponent<Camera>(); c && c->enabled()) camera = c;
-    });
+    auto findCamera = [&camera](auto& self, SceneObject& o) -> void {
+        if (camera || !o.activeInHierarchy()) return;
+        if (auto* c = o.getComponent<Camera>(); c && c->enabled()) {
+            camera = c;
+            return;
+        }
+        for (const auto& child : o.children()) self(self, *child);
+    };
+    for (const auto& root : engine.rootObjects()) findCamera(findCamera, *root);
     renderer_->clear(camera ? camera->backgroundColor : Color{0, 0, 0, 1});
     if (camera) drawWorld(engine, camera);
 
@@ -106,25 +113,7 @@ void RenderSystem::drawWorld(Engine& engine, Camera* camera) {
     // The buffer is kept between frames so a steady frame allocates nothing.
     items_.clear();
     culled_ = 0;
-    engine.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        for (const auto& owned : o.components()) {
-            Component* c = owned.get();
-            if (c->destroyRequested() || !c->enabled()) continue;
-            if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
-                if (s->sprite.empty() || s->color.a <= 0) continue;
-                // Cost follows what is on screen, not how tall the level is.
-                SpritePlacement place;
-                if (!placeSprite(*s, place)) {
-                    ++culled_;
-                    continue;
-                }
-                items_.push_back({s->sortingOrder, static_cast<int>(items_.size()), s, nullptr, place});
-            } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
-                if (p->particleCount() > 0) items_.push_back({p->sortingOrder, static_cast<int>(items_.size()), nullptr, p, {}});
-            }
-        }
-    });
+    for (const auto& root : engine.rootObjects()) collect(*root);
     // equal orders keep hierarchy order (a plain sort on both keys: stable_sort would allocate)
     std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.order != b.order ? a.order < b.order : a.seq < b.seq;
@@ -137,8 +126,37 @@ void RenderSystem::drawWorld(Engine& engine, Camera* camera) {
     }
 }
 
+void RenderSystem::collect(SceneObject& o) {
+    // an inactive object's whole subtree is inactive
+    if (!o.activeInHierarchy()) return;
+    for (const auto& owned : o.components()) {
+        Component* c = owned.get();
+        if (c->destroyRequested() || !c->enabled()) continue;
+        if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
+            if (s->sprite.empty() || s->color.a <= 0) continue;
+            // Cost follows what is on screen, not how tall the level is.
+            SpritePlacement place;
+            if (!placeSprite(*s, place)) {
+                ++culled_;
+                continue;
+            }
+            items_.push_back({s->sortingOrder, static_cast<int>(items_.size()), s, nullptr, place});
+        } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
+            if (p->particleCount() > 0) items_.push_back({p->sortingOrder, static_cast<int>(items_.size()), nullptr, p, {}});
+        }
+    }
+    for (const auto& child : o.children()) collect(*child);
+}
+
 bool RenderSystem::placeSprite(SpriteRenderer& s, SpritePlacement& out) {
-    Image* img = sprite(s.sprite).get(); // the cache keeps it alive
+    // The picture found for this address last time, unless the address or the cache changed
+    // (the cache keeps it alive).
+    if (s.drawnGeneration_ != spritesGeneration_ || s.drawnSprite_ != s.sprite) {
+        s.drawnImage_ = sprite(s.sprite).get();
+        s.drawnSprite_ = s.sprite;
+        s.drawnGeneration_ = spritesGeneration_;
+    }
+    Image* img = s.drawnImage_;
     if (!img) return false;
     Vec2 size = s.size;
     if (size.x <= 0 || size.y <= 0) {

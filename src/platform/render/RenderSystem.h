@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ class ComponentRegistry;
 class Engine;
 class Image;
 class ParticleSystem;
+class SceneObject;
 class SdlRenderer;
 class SpriteRenderer;
 class Window;
@@ -78,6 +80,8 @@ private:
     // wholly outside the screen.
     bool placeSprite(SpriteRenderer& sprite, SpritePlacement& out);
     void drawParticles(ParticleSystem& system);
+    // Adds the active object's sprites and particles, then its children's, in hierarchy order.
+    void collect(SceneObject& object);
 
     struct DrawItem {
         int order;
@@ -99,6 +103,8 @@ private:
     std::vector<Shot> shots_;
     int failedShots_ = 0;
     std::map<std::string, std::shared_ptr<Image>, std::less<>> sprites_;
+    // Bumped whenever sprites_ is emptied, so no sprite keeps a picture found before.
+    std::uint64_t spritesGeneration_ = 1;
     bool drawing_ = false;
     bool drawEveryFrame_ = false;
     int lastFrame_ = -1;

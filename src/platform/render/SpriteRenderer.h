@@ -4,9 +4,12 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Vec.h"
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
+
+class Image;
 
 // Draws one sprite (a catalog address of kind "sprite", or a file path) at its object's
 // transform plus the render offsets of the object and its ancestors. Negative scale flips.
@@ -30,6 +33,14 @@ public:
     // object up to its root.
     Vec3 renderPosition() const;
 
+private:
+    friend class RenderSystem;
+    // The picture the renderer found for `sprite` (looked up again when either changes).
+    std::string drawnSprite_;
+    Image* drawnImage_ = nullptr;
+    std::uint64_t drawnGeneration_ = 0;
+
+public:
     static void describe(Fields<SpriteRenderer>& f) {
         f("sprite", &SpriteRenderer::sprite);
         f("color", &SpriteRenderer::color);
