@@ -7,7 +7,8 @@ the native headless screenshot of it, signs in by touching the buttons where the
 says they are, charges a jump on the right half and sees the frog jump right, hides the
 page (the application pause saves), reloads and restarts the browser and finds the jump
 count and the position kept, offline too; a desktop browser plays with the mouse and the
-keys, hears sound only after the first click and plays on when the storage quota is full;
+keys, hears sound only after the first click and plays on when the storage quota is full
+and when the picture worker cannot load;
 then the autoplay climbs the practice tower to the result layer in a browser that keeps no
 data, and the result layer's "save replay" downloads the climb's input. The page's
 full-screen button covers none of the game's buttons and hides during play.
@@ -118,7 +119,12 @@ def desktop_browser(server, work):
     storage quota is one line in the log while play goes on."""
     b = Browser(profile=str(work / "profile-desktop"), width=540, height=1000, scale=1, touch=False)
     try:
+        # Without a picture worker (this browser starts none) the page makes the pictures itself.
+        b.call("Page.addScriptToEvaluateOnNewDocument",
+               source="window.Worker = function () { throw new Error('no workers here'); };")
         boot(b, server.url + "?now=2026-01-01T12:00:00&seed=1")
+        b.wait_for("window.hopspire.pictures().waiting === 0", 30, "the pictures without a worker")
+        check(not b.eval("window.hopspire.pictures().worker"), "the blocked picture worker runs")
         b.wait_frames(30)
         before = b.eval(LISTEN)
         check(before is not None, "no audio output in the page")
@@ -225,6 +231,7 @@ def saved_replay_downloads(b, work, result):
     downloads.mkdir()
     b.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=str(downloads))
     touch_widget(b, "climbStats/replayBtn")
+    bx, by, bw, bh = ui_entry(b.state(), "climbStats/replayBtn")["rect"]
     # The note under the button reads as its caption until the save has said how it went.
     note = wait_state(b, "(t => t !== '保存回放' && t)((Object.entries(s.ui).find(([p]) => "
                          "p.endsWith('climbStats/replayNote')) || [0, {}])[1].text)", "the replay's note")
@@ -239,7 +246,12 @@ def saved_replay_downloads(b, work, result):
     check(text == kept, "the download is not the file the game wrote")
     actions = [json.loads(line) for line in text.splitlines()]
     frames = [a["frame"] for a in actions]
-    check(frames == sorted(frames) and frames[-1] <= result["frame"] + 60, f"frames of the replay: {frames[-5:]}")
+    # Up to the save: the climb, whatever touches came after the result (the autoplay may press
+    # once more while the layer opens), and last the press on the button itself.
+    check(frames == sorted(frames), f"frames of the replay out of order: {frames[-5:]}")
+    last = [a for a in actions if a.get("touch") == "down"][-1]
+    check(bx <= last["x"] <= bx + bw and by <= last["y"] <= by + bh,
+          f"the replay's last press {last} is not on the button {[bx, by, bw, bh]}")
     downs = sum(1 for a in actions if a.get("touch") == "down")
     check(downs >= result["save"]["_jumpTimes"], f"{downs} presses in the replay of {result['save']['_jumpTimes']} jumps")
     print(f"page_test: save replay downloaded {file.name}: {len(actions)} actions, {downs} presses")
@@ -288,6 +300,8 @@ def main():
         check(landed["frog"]["position"][0] > x0 + 0.5, f"the frog did not move right: {x0} -> {landed['frog']}")
         check(landed["save"]["_jumpTimes"] == jumps0 + 1, f"jump count {jumps0} -> {landed['save']['_jumpTimes']}")
         print(f"page_test: jumped right from x {x0:.2f} to {landed['frog']['position'][0]:.2f}")
+        pictures = b.eval("window.hopspire.pictures()")
+        check(pictures["worker"] and pictures["made"] > 0, f"the picture worker made nothing: {pictures}")
         b.screenshot(work / "page-after-jump.png")
 
         # Hiding the page is the application pause: it saves, and the save reaches IndexedDB.

@@ -31,9 +31,18 @@ target_link_options(hopspire PRIVATE
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${font_subset}@${font_file}")
 
+# The picture worker: the game's own picture making on its own, run by a worker of the page.
+add_executable(hopspire_raster ${web_src}/raster/raster.cpp)
+target_link_libraries(hopspire_raster PRIVATE platform_render SDL2_image::SDL2_image SDL2::SDL2)
+set_target_properties(hopspire_raster PROPERTIES OUTPUT_NAME hopspire-raster SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${page_dir})
+target_link_options(hopspire_raster PRIVATE
+  -O3 -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1 --no-entry
+  "-sEXPORTED_FUNCTIONS=_raster_svg,_raster_release,_malloc,_free")
+
 # The page around it: copied, compressed, the service worker stamped with the build's version.
 file(GLOB page_sources CONFIGURE_DEPENDS ${web_src}/page/*)
 add_custom_target(page ALL
   COMMAND python3 ${web_src}/tools/make_page.py ${web_src}/page ${page_dir}
-  DEPENDS hopspire ${web_src}/tools/make_page.py ${page_sources}
+  DEPENDS hopspire hopspire_raster ${web_src}/tools/make_page.py ${page_sources}
   COMMENT "Page in ${page_dir}")

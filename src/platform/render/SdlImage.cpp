@@ -1,5 +1,7 @@
 #include "platform/render/SdlImage.h"
 
+#include "platform/render/PictureWorker.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -102,9 +104,11 @@ PictureTexture SdlImage::textureFor(SDL_Renderer* r, int pw, int ph) const {
             ph = std::min(MaxImageSide, static_cast<int>(std::ceil(ph * RasterHeadroom)));
         }
     }
-    // In the background, what there is stands in until the new picture is made.
-    if (owner->rasteriser && !sized.empty()) {
+    // In the background, what there is stands in until the new picture is made. A host's picture
+    // worker makes the first one too: the picture shows a few frames late rather than stall one.
+    if (owner->rasteriser && (!sized.empty() || PictureWorker::installed())) {
         if (!pending) postRaster(pw, ph);
+        if (sized.empty()) return {};
         const double wanted = static_cast<double>(pw) * ph;
         auto off = [&](const Sized& s) {
             return std::abs(std::log(static_cast<double>(s.picture.w) * s.picture.h / wanted));
@@ -152,11 +156,11 @@ PictureTexture SdlImage::makeTexture(SDL_Renderer* r, const RasterPicture& pictu
     return {tex, picture.surface->w, picture.surface->h, picture.opaqueTop, picture.opaqueBottom};
 }
 
-PictureTexture SdlImage::adopt(SDL_Renderer* r, RasterPicture picture) const {
-    if (!picture.surface) return {};
+PictureTexture SdlImage::adopt(SDL_Renderer* r, RasterPicture picture, PictureTexture made) const {
+    if (!picture.surface && !made.texture) return {};
     ++owner->rasterisations;
-    PictureTexture made = makeTexture(r, picture);
-    SDL_FreeSurface(picture.surface);
+    if (!made.texture) made = makeTexture(r, picture);
+    if (picture.surface) SDL_FreeSurface(picture.surface);
     if (!made.texture) return {};
     if (sized.size() >= SizesPerImage) {
         auto oldest = std::min_element(sized.begin(), sized.end(),
@@ -269,9 +273,18 @@ SdlRenderer::Rasteriser::~Rasteriser() {
     if (thread_.joinable()) thread_.join();
     for (auto& d : done_)
         if (d.picture.surface) SDL_FreeSurface(d.picture.surface);
+    for (auto& d : uploading_) {
+        if (d.picture.surface) SDL_FreeSurface(d.picture.surface);
+        destroy(d.texture);
+    }
 }
 
 void SdlRenderer::Rasteriser::post(const SdlImage* image, std::shared_ptr<const std::string> svg, int w, int h) {
+    if (!thread_.joinable() && PictureWorker::installed()) {
+        const std::uint32_t job = PictureWorker::post(*svg, w, h);
+        outside_.push_back({job, {image, std::move(svg), w, h}});
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back({image, std::move(svg), w, h});
@@ -279,10 +292,65 @@ void SdlRenderer::Rasteriser::post(const SdlImage* image, std::shared_ptr<const 
     wake_.notify_one();
 }
 
-std::vector<SdlRenderer::Rasteriser::Done> SdlRenderer::Rasteriser::takeDone() {
-    if (!thread_.joinable()) runSlice();
-    std::lock_guard lock(mutex_);
-    return std::exchange(done_, {});
+std::vector<SdlRenderer::Rasteriser::Done> SdlRenderer::Rasteriser::takeDone(SDL_Renderer* r) {
+    if (thread_.joinable()) {
+        std::lock_guard lock(mutex_);
+        return std::exchange(done_, {});
+    }
+    takeOutside();
+    runSlice();
+    for (auto& d : done_) uploading_.push_back(d);
+    done_.clear();
+    constexpr int UploadBytes = 1 << 20; // a frame's share of the uploads
+    int budget = UploadBytes;
+    std::vector<Done> ready;
+    while (!uploading_.empty() && budget > 0) {
+        Done& u = uploading_.front();
+        SDL_Surface* s = u.picture.surface;
+        if (!s || (!u.texture.texture && s->pitch * s->h <= budget)) { // nothing to upload, or all of it fits
+            if (s) budget -= s->pitch * s->h;
+            ready.push_back(u);
+            uploading_.pop_front();
+            continue;
+        }
+        if (!u.texture.texture) {
+            SDL_Texture* t = SDL_CreateTexture(r, s->format->format, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+            if (!t) { // not a format for a texture of its own: made from the surface at once
+                ready.push_back(u);
+                uploading_.pop_front();
+                continue;
+            }
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            u.texture = {t, s->w, s->h, u.picture.opaqueTop, u.picture.opaqueBottom};
+        }
+        const int rows = std::min(s->h - u.rowsUp, std::max(1, budget / s->pitch));
+        const SDL_Rect band{0, u.rowsUp, s->w, rows};
+        SDL_UpdateTexture(u.texture.texture, &band, static_cast<const Uint8*>(s->pixels) + u.rowsUp * s->pitch,
+                          s->pitch);
+        u.rowsUp += rows;
+        budget -= rows * s->pitch;
+        if (u.rowsUp >= s->h) {
+            SDL_FreeSurface(s);
+            u.picture.surface = nullptr;
+            ready.push_back(u);
+            uploading_.pop_front();
+        }
+    }
+    return ready;
+}
+
+void SdlRenderer::Rasteriser::takeOutside() {
+    for (const PictureWorker::Result& r : PictureWorker::take()) {
+        auto it = std::find_if(outside_.begin(), outside_.end(), [&r](const auto& o) { return o.first == r.job; });
+        if (it == outside_.end()) { // asked by a renderer that is gone
+            if (r.surface) SDL_FreeSurface(r.surface);
+            continue;
+        }
+        Job job = std::move(it->second);
+        outside_.erase(it);
+        if (r.surface) done_.push_back({job.image, job.w, job.h, {r.surface, r.opaqueTop, r.opaqueBottom}});
+        else jobs_.push_back(std::move(job)); // the worker could not: made here instead
+    }
 }
 
 void SdlRenderer::Rasteriser::runSlice() {

@@ -81,8 +81,9 @@ public:
     // one is under way.
     void prepare(int pw, int ph) const;
 
-    // Makes a texture of a rasterised picture (taking the surface) and keeps it among the sizes.
-    PictureTexture adopt(SDL_Renderer* r, RasterPicture picture) const;
+    // Makes a texture of a rasterised picture (taking the surface) and keeps it among the sizes;
+    // `made` is a texture already holding it, kept instead.
+    PictureTexture adopt(SDL_Renderer* r, RasterPicture picture, PictureTexture made = {}) const;
     // Texture bytes this image holds.
     std::size_t textureBytes() const;
     // Drops the sizes not drawn since `frame` (the picture stays, to be made again).
@@ -106,14 +107,17 @@ private:
 
 // Rasterises SVG pictures on a thread of its own, so a window never waits for a big one:
 // a frame posts the size it wants and draws the nearest picture it has until it is made.
-// Where there are no threads (a web page) the same queue is worked off on the main thread,
-// a slice of each frame, the pictures coming in the same order.
+// Where there are no threads (a web page) the host's picture worker makes them, or else the
+// same queue is worked off on the main thread, a slice of each frame; either way the pictures
+// come in the same order.
 class SdlRenderer::Rasteriser {
 public:
     struct Done {
         const SdlImage* image;
         int w, h;
         RasterPicture picture; // null surface when the picture could not be made
+        PictureTexture texture{}; // already holding the picture (then no surface)
+        int rowsUp = 0;           // rows of the picture in `texture` so far
     };
 
     explicit Rasteriser(bool ownThread) {
@@ -124,7 +128,10 @@ public:
     Rasteriser& operator=(const Rasteriser&) = delete;
 
     void post(const SdlImage* image, std::shared_ptr<const std::string> svg, int w, int h);
-    std::vector<Done> takeDone();
+    // The pictures made since the last call, for the renderer `r`. Without a thread a big
+    // picture goes into its texture a band of rows a frame (one upload of a screen-sized
+    // picture stalls a frame of a software-rendered page), and is handed over once all in.
+    std::vector<Done> takeDone(SDL_Renderer* r);
 
 private:
     struct Job {
@@ -136,11 +143,15 @@ private:
     // Without a thread: makes waiting pictures until the slice of this frame is spent (at
     // least one).
     void runSlice();
+    // Without a thread: takes what the host's picture worker has made since the last frame.
+    void takeOutside();
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     std::vector<Done> done_;
+    std::deque<std::pair<std::uint32_t, Job>> outside_; // posted to the picture worker, by job
+    std::deque<Done> uploading_;                        // made, going into textures in order
     bool stop_ = false;
     std::thread thread_; // started in the body, once the rest is ready
 };

@@ -227,9 +227,9 @@ void SdlRenderer::rasteriseInBackground(bool on) {
 
 void SdlRenderer::adoptFinished() {
     if (!rasteriser_) return;
-    for (auto& d : rasteriser_->takeDone()) {
+    for (auto& d : rasteriser_->takeDone(renderer_)) {
         d.image->pending = false;
-        d.image->adopt(renderer_, d.picture);
+        d.image->adopt(renderer_, d.picture, d.texture);
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/PictureWorker.h"
 #include "platform/render/Window.h"
 
+#include <SDL2/SDL.h>
 #include <emscripten.h>
 
 #include <memory>
@@ -14,6 +16,8 @@ extern "C" {
 void hopspire_host_attach();
 void hopspire_host_after_frame();
 void hopspire_host_download(const char* name, const char* bytes, int length, const char* type);
+// Hands an SVG picture to the page's picture worker; the answer comes to hopspire_raster_done.
+void hopspire_raster_post(unsigned job, const char* svg, int length, int w, int h);
 }
 
 namespace engine {
@@ -55,6 +59,10 @@ int Host::runFrames(FrameLoop loop) {
 }
 
 void Host::attach(Engine& engine, Window* window, std::function<std::string()> state) {
+    // SVG pictures are made in a worker of the page, off the frames.
+    PictureWorker::install([](std::uint32_t job, std::string_view svg, int w, int h) {
+        hopspire_raster_post(job, svg.data(), static_cast<int>(svg.size()), w, h);
+    });
     attachedEngine = &engine;
     attachedWindow = window;
     stateReader = std::move(state);
@@ -98,6 +106,17 @@ EMSCRIPTEN_KEEPALIVE const int* hopspire_viewport() {
 // The frame work ring: its address; hopspire_frame_work_count() frames were measured so far.
 EMSCRIPTEN_KEEPALIVE const double* hopspire_frame_work() { return engine::frameWork; }
 EMSCRIPTEN_KEEPALIVE int hopspire_frame_work_count() { return engine::frameWorkCount; }
+
+// A picture back from the worker: the page writes its rows into a surface made here, then
+// hands it over (null: the worker could not make it, it is made on the main thread instead).
+EMSCRIPTEN_KEEPALIVE SDL_Surface* hopspire_raster_surface(int w, int h) {
+    return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+}
+EMSCRIPTEN_KEEPALIVE void* hopspire_raster_pixels(SDL_Surface* s) { return s->pixels; }
+EMSCRIPTEN_KEEPALIVE int hopspire_raster_pitch(SDL_Surface* s) { return s->pitch; }
+EMSCRIPTEN_KEEPALIVE void hopspire_raster_done(unsigned job, SDL_Surface* s, int opaqueTop, int opaqueBottom) {
+    engine::PictureWorker::finished(job, s, opaqueTop, opaqueBottom);
+}
 
 // The browser refused to keep the save (no IndexedDB, quota): said once, play goes on.
 EMSCRIPTEN_KEEPALIVE void hopspire_storage_failed(const char* why) {

@@ -5,4 +5,7 @@ mergeInto(LibraryManager.library, {
   hopspire_host_download: function(name, bytes, length, type) {
     Module['hopspireHost'].download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length), UTF8ToString(type));
   },
+  hopspire_raster_post: function(job, svg, length, w, h) {
+    Module['hopspireHost'].raster(job >>> 0, HEAPU8.slice(svg, svg + length), w, h);
+  },
 });

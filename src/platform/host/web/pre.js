@@ -84,7 +84,54 @@
     writeOut();
   }
 
+  // SVG pictures made by a worker of their own (raster-worker.js, the game's rasteriser built on
+  // its own), answered in the order asked. A worker that cannot start or fails answers every
+  // picture it had and will get with "not made": the game makes those itself.
+  var raster = {worker: null, lost: false, waiting: [], made: 0};
+  function rasterAnswer(job, message) {
+    var surface = 0;
+    if (message && message.pixels) {
+      surface = Module['_hopspire_raster_surface'](message.width, message.height);
+      if (surface) {
+        var at = Module['_hopspire_raster_pixels'](surface), pitch = Module['_hopspire_raster_pitch'](surface);
+        var rows = new Uint8Array(message.pixels), row = message.width * 4;
+        if (pitch === row) HEAPU8.set(rows, at);
+        else for (var y = 0; y < message.height; y++) HEAPU8.set(rows.subarray(y * row, (y + 1) * row), at + y * pitch);
+        raster.made++;
+      }
+    }
+    Module['_hopspire_raster_done'](job, surface, surface ? message.opaqueTop : 0, surface ? message.opaqueBottom : 0);
+  }
+  function rasterLost(why) {
+    if (raster.lost) return;
+    raster.lost = true;
+    console.warn('hopspire: the picture worker stopped (' + why + '); pictures are made between frames');
+    if (raster.worker) raster.worker.terminate();
+    raster.waiting.splice(0).forEach(function(job) { rasterAnswer(job, null); });
+  }
+  function rasterPost(job, svg, w, h) {
+    if (!raster.worker && !raster.lost) {
+      try {
+        raster.worker = new Worker('raster-worker.js');
+        raster.worker.onmessage = function(event) {
+          var m = event.data;
+          if (m.failed) { rasterLost(m.failed); return; }
+          raster.waiting.splice(raster.waiting.indexOf(m.job), 1);
+          rasterAnswer(m.job, m);
+        };
+        raster.worker.onerror = function(event) { event.preventDefault(); rasterLost(event.message || 'error'); };
+      } catch (e) {
+        rasterLost(e.message || String(e));
+      }
+    }
+    // Answered after this frame, never inside the call that asked.
+    if (raster.lost) { Promise.resolve().then(function() { rasterAnswer(job, null); }); return; }
+    raster.waiting.push(job);
+    raster.worker.postMessage({job: job, svg: svg, w: w, h: h}, [svg.buffer]);
+  }
+
   Module['hopspireHost'] = {
+    raster: rasterPost,
     attach: function() {
       attached = true;
       if (data.failed) fail(data.failed);
@@ -109,6 +156,7 @@
         for (var i = Math.max(0, count - Math.min(n || 4096, 4096)); i < count; i++) out.push(HEAPF64[at + (i % 4096)]);
         return out;
       };
+      api.pictures = function() { return {worker: !!raster.worker && !raster.lost, made: raster.made, waiting: raster.waiting.length}; };
       api.storage = function() {
         return {mounted: data.mounted, failed: data.failed, syncing: data.syncing || data.again,
                 writes: data.syncs, unsaved: data.mounted && !data.failed && stamp() !== data.synced};
