@@ -15,6 +15,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -73,9 +74,12 @@ struct Scene {
     RenderSystem& render = engine.addSystem<RenderSystem>(SdlRenderer::createHeadless(1080, 2400));
     SceneObject& cameraObject = engine.createObject("Main Camera");
     Camera& camera = cameraObject.addComponent<Camera>();
-    // One folder per test: CTest runs the tests of this file side by side.
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("hopspire_render_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // One folder per test and process: CTest runs the tests of this file side by side, and
+    // builds of other checkouts may run the same test at the same time.
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("hopspire_render_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+         std::to_string(::getpid()));
 
     Scene() {
         camera.orthographicSize = 12;
