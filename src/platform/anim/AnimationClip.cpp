@@ -40,7 +40,7 @@ void AnimationClip::sample(SceneObject& root, float time) const {
         float f = isString ? 0 : floatAt(c.floats, time);
         const std::string* s = isString ? stringAt(c.strings, time) : nullptr;
         for (const auto& comp : target->components()) {
-            auto* a = dynamic_cast<Animatable*>(comp.get());
+            Animatable* a = comp->animatable();
             if (!a || !comp->alive()) continue;
             if (isString ? a->setAnimatedString(c.property, *s) : a->setAnimatedFloat(c.property, f)) break;
         }

@@ -36,6 +36,9 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
     controller_ = std::move(controller);
     params_.clear();
     behaviours_.clear();
+    clips_.clear();
+    anyConditions_.clear();
+    stateConditions_.clear();
     current_ = {};
     if (!controller_) return;
     for (const auto& p : controller_->parameters) {
@@ -44,6 +47,24 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
         v.i = p.defaultInt;
         v.b = p.defaultBool;
         params_.emplace_back(p.name, v);
+    }
+    // The first parameter of the name, as a look-up by name finds it.
+    auto indexOf = [this](const std::string& name) {
+        for (std::size_t i = 0; i < params_.size(); ++i)
+            if (params_[i].first == name) return static_cast<int>(i);
+        return -1;
+    };
+    auto conditionsOf = [&](const AnimatorController::Transition& t) {
+        std::vector<int> out;
+        for (const auto& c : t.conditions) out.push_back(indexOf(c.parameter));
+        return out;
+    };
+    for (const auto& t : controller_->anyStateTransitions) anyConditions_.push_back(conditionsOf(t));
+    for (const auto& st : controller_->states) {
+        auto it = st.clip.empty() ? controller_->clips.end() : controller_->clips.find(st.clip);
+        clips_.push_back(it == controller_->clips.end() ? nullptr : it->second.get());
+        auto& own = stateConditions_.emplace_back();
+        for (const auto& t : st.transitions) own.push_back(conditionsOf(t));
     }
     behaviours_.resize(controller_->states.size());
     for (std::size_t i = 0; i < controller_->states.size(); ++i)
@@ -115,11 +136,12 @@ bool Animator::HasParameter(std::string_view name) const { return param(name) !=
 
 // ---------------------------------------------------------------- states
 
+const AnimationClip* Animator::clipOf(const AnimatorController::State& s) const {
+    return clips_[static_cast<std::size_t>(&s - controller_->states.data())];
+}
+
 float Animator::clipLength(const AnimatorController::State& s) const {
-    if (!s.clip.empty()) {
-        auto it = controller_->clips.find(s.clip);
-        if (it != controller_->clips.end() && it->second->length > 0) return it->second->length;
-    }
+    if (const AnimationClip* clip = clipOf(s); clip && clip->length > 0) return clip->length;
     return 1.0f; // an empty state counts one second per pass
 }
 
@@ -186,11 +208,12 @@ bool Animator::Play(std::string_view stateName, float normalizedTime) {
     return true;
 }
 
-bool Animator::conditionsHold(const AnimatorController::Transition& t) const {
+bool Animator::conditionsHold(const AnimatorController::Transition& t, const std::vector<int>& params) const {
     using M = AnimatorConditionMode;
-    for (const auto& c : t.conditions) {
-        const Value* v = param(c.parameter);
-        if (!v) return false;
+    for (std::size_t k = 0; k < t.conditions.size(); ++k) {
+        const auto& c = t.conditions[k];
+        if (params[k] < 0) return false;
+        const Value* v = &params_[static_cast<std::size_t>(params[k])].second;
         float number = v->type == AnimatorParameterType::Int ? static_cast<float>(v->i) : v->f;
         bool holds = false;
         switch (c.mode) {
@@ -208,27 +231,31 @@ bool Animator::conditionsHold(const AnimatorController::Transition& t) const {
 
 bool Animator::exitTimeReached(const AnimatorController::Transition& t, const StateRun& run) const {
     if (!t.hasExitTime) return true;
-    float now = info(run).normalizedTime;
+    float now = normalizedTime(run);
     if (!run.state->loop || t.exitTime >= 1) return now >= t.exitTime;
     // A looping state offers an exit time below 1 once per pass.
     return std::floor(now - t.exitTime) > std::floor(run.prevNormalized - t.exitTime);
 }
 
 const AnimatorController::Transition* Animator::pickTransition() {
-    for (const auto& t : controller_->anyStateTransitions) {
+    const auto& any = controller_->anyStateTransitions;
+    for (std::size_t i = 0; i < any.size(); ++i) {
+        const auto& t = any[i];
         if (!t.canTransitionToSelf && current_.state && t.to == current_.state->name) continue;
-        if (conditionsHold(t) && exitTimeReached(t, current_)) return &t;
+        if (conditionsHold(t, anyConditions_[i]) && exitTimeReached(t, current_)) return &t;
     }
-    for (const auto& t : current_.state->transitions)
-        if (conditionsHold(t) && exitTimeReached(t, current_)) return &t;
+    const auto& own = current_.state->transitions;
+    const auto& ownConditions = stateConditions_[static_cast<std::size_t>(current_.state - controller_->states.data())];
+    for (std::size_t i = 0; i < own.size(); ++i)
+        if (conditionsHold(own[i], ownConditions[i]) && exitTimeReached(own[i], current_)) return &own[i];
     return nullptr;
 }
 
 void Animator::sample(const StateRun& run) {
-    if (!run.state || run.state->clip.empty()) return;
-    auto it = controller_->clips.find(run.state->clip);
-    if (it == controller_->clips.end()) return;
-    const AnimationClip& clip = *it->second;
+    if (!run.state) return;
+    const AnimationClip* found = clipOf(*run.state);
+    if (!found) return;
+    const AnimationClip& clip = *found;
     float len = clip.length;
     float t = run.time;
     float prevT = run.prevNormalized * clipLength(*run.state);
@@ -264,8 +291,9 @@ void Animator::update(float dt) {
     const float step = dt * speed;
     auto advance = [&](StateRun& run) {
         run.time += step * run.state->speed;
-        AnimatorStateInfo i = info(run);
         auto* list = run.behaviours;
+        if (list->empty()) return;
+        AnimatorStateInfo i = info(run);
         const auto* state = run.state;
         for (std::size_t b = 0; b < list->size() && run.state == state; ++b) (*list)[b]->OnStateUpdate(*this, i, 0);
     };
@@ -300,7 +328,7 @@ void Animator::update(float dt) {
         return; // the destination is sampled from its first update on
     }
     sample(current_);
-    current_.prevNormalized = info(current_).normalizedTime;
+    current_.prevNormalized = normalizedTime(current_);
 }
 
 } // namespace engine

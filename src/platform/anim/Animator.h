@@ -75,9 +75,12 @@ private:
     const Value* param(std::string_view name) const;
     void reportUnknown(std::string_view name) const;
     float clipLength(const AnimatorController::State& s) const;
+    const AnimationClip* clipOf(const AnimatorController::State& s) const;
+    float normalizedTime(const StateRun& run) const { return run.time / clipLength(*run.state); }
     AnimatorStateInfo info(const StateRun& run) const;
     const AnimatorController::Transition* pickTransition();
-    bool conditionsHold(const AnimatorController::Transition& t) const;
+    // `params` holds the index in params_ of each condition's parameter (-1: none such).
+    bool conditionsHold(const AnimatorController::Transition& t, const std::vector<int>& params) const;
     bool exitTimeReached(const AnimatorController::Transition& t, const StateRun& run) const;
     void enter(const AnimatorController::State& s, float normalizedTime);
     void exitState(StateRun& run);
@@ -85,6 +88,11 @@ private:
 
     std::shared_ptr<const AnimatorController> controller_;
     std::vector<std::pair<std::string, Value>> params_;
+    // Looked up once per controller rather than by name every update: each state's clip, and
+    // the parameter of every condition of the any-state transitions and of each state's own.
+    std::vector<const AnimationClip*> clips_;
+    std::vector<std::vector<int>> anyConditions_;
+    std::vector<std::vector<std::vector<int>>> stateConditions_;
     // One set of behaviour instances per state, kept for the animator's life.
     std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours_;
     StateRun current_;

@@ -1,5 +1,6 @@
 #include "platform/core/Component.h"
 
+#include "platform/core/Animatable.h"
 #include "platform/core/Engine.h"
 
 namespace engine {
@@ -20,6 +21,14 @@ void Component::setEnabled(bool on) {
 }
 
 RoutineHandle Component::startRoutine(std::function<bool()> step) { return engine().startRoutine(*this, std::move(step)); }
+
+Animatable* Component::animatable() {
+    if (!animatableKnown_) {
+        animatable_ = dynamic_cast<Animatable*>(this);
+        animatableKnown_ = true;
+    }
+    return animatable_;
+}
 
 void Component::stopRoutine(RoutineHandle handle) { engine().stopRoutine(handle); }
 

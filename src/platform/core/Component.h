@@ -10,6 +10,7 @@ namespace engine {
 class Engine;
 class SceneObject;
 class Transform;
+class Animatable;
 class Collider2D;
 struct Collision2D;
 
@@ -57,6 +58,10 @@ public:
     virtual void onApplicationPause(bool /*paused*/) {}
     virtual void onApplicationQuit() {}
 
+    // The properties animation clips may drive on this component, if it has any. Worked out
+    // once: a clip asks every component of its target on each sample.
+    Animatable* animatable();
+
     virtual void onTriggerEnter2D(Collider2D& /*other*/) {}
     virtual void onTriggerStay2D(Collider2D& /*other*/) {}
     virtual void onTriggerExit2D(Collider2D& /*other*/) {}
@@ -76,6 +81,8 @@ private:
     bool startQueued_ = false;
     enum : std::uint8_t { IdleFixedUpdate = 1, IdleUpdate = 2, IdleLateUpdate = 4, IdleGUI = 8 };
     std::uint8_t idleHooks_ = 0;
+    bool animatableKnown_ = false;
+    Animatable* animatable_ = nullptr;
 };
 
 } // namespace engine

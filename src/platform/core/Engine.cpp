@@ -80,6 +80,7 @@ void Engine::enableComponent(Component& c) {
         c.startQueued_ = true;
         unstarted_.push_back(&c);
     }
+    if (c.startQueued_) startsPending_ = true;
     c.onEnable();
 }
 
@@ -205,7 +206,8 @@ void Engine::runRoutines() {
 }
 
 void Engine::runStarts() {
-    if (unstarted_.empty()) return;
+    if (!startsPending_) return;
+    startsPending_ = false;
     // Compacted in place (a start may append more, which this loop reaches too): components
     // of inactive objects wait here for good, and a new list each frame would allocate.
     std::size_t waiting = 0;

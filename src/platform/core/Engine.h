@@ -188,6 +188,10 @@ private:
     // Per phase: the live components that may have work in it, in creation order.
     std::array<std::vector<Component*>, static_cast<std::size_t>(Phase::Count)> phases_;
     std::vector<Component*> unstarted_;
+    // A component in unstarted_ may start now. Those that wait (their object went inactive
+    // before their first update) can only become ready by being enabled again, so without
+    // an enable since the last pass there is nothing to look at.
+    bool startsPending_ = false;
     std::vector<SceneObject*> pendingObjectDestroys_;
     // Weak, like the pending objects: a component's object may go (and free it) before its turn.
     std::vector<Ref<Component>> pendingComponentDestroys_;
