@@ -6,6 +6,13 @@ namespace engine {
 
 SceneObject::SceneObject(Engine& engine, std::string n) : name(std::move(n)), engine_(engine), transform_(*this) {}
 
+SceneObject::Layer& SceneObject::Layer::operator=(int value) {
+    if (value == value_) return *this;
+    value_ = value;
+    owner_.transform_.tellLayerChanged();
+    return *this;
+}
+
 SceneObject::~SceneObject() {
     markGone();
     // Children first, then our own components, in reverse order of creation.

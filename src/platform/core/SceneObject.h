@@ -20,9 +20,24 @@ public:
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
 
+    // The layer index; reads as an int. Setting it tells the watches of the object's
+    // transform (the physics system keeps its colliders by layer).
+    class Layer {
+    public:
+        explicit Layer(SceneObject& owner) : owner_(owner) {}
+        Layer(const Layer&) = delete;
+        Layer& operator=(const Layer& other) { return *this = other.value_; }
+        Layer& operator=(int value);
+        operator int() const { return value_; }
+
+    private:
+        SceneObject& owner_;
+        int value_ = 0;
+    };
+
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;
+    Layer layer{*this};
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }

@@ -40,6 +40,10 @@ void Transform::removeWatch(TransformWatch& watch) {
         }
 }
 
+void Transform::tellLayerChanged() {
+    for (TransformWatch* w = watches_; w; w = w->nextWatch_) w->layerChanged();
+}
+
 void Transform::setLocalPosition(Vec3 p) {
     localPosition_ = p;
     markChanged();

@@ -60,6 +60,9 @@ public:
     Vec3 renderOffset{};
 
 private:
+    friend class SceneObject;
+    void tellLayerChanged();
+
     // The world pose, worked out when first asked for and kept until this transform or an
     // ancestor changes (every such change passes through markChanged).
     struct World {

@@ -2,11 +2,13 @@
 
 namespace engine {
 
-// Told when a transform or one of its ancestors moves. The physics system's bodies and
-// colliders watch their object's transform, so a step looks only at what moved.
+// Told when a transform or one of its ancestors moves, and when the transform's object
+// changes layer. The physics system's bodies and colliders watch their object's transform, so
+// a step looks only at what moved, and ray casts know which colliders a layer holds.
 class TransformWatch {
 public:
     virtual void transformMoved() = 0;
+    virtual void layerChanged() {}
 
 protected:
     TransformWatch() = default;

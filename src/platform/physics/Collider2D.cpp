@@ -37,6 +37,10 @@ void Collider2D::transformMoved() {
     if (physics_ && !queued_) physics_->noteChanged(*this);
 }
 
+void Collider2D::layerChanged() {
+    if (physics_) physics_->relist(*this);
+}
+
 bool Collider2D::compareTag(std::string_view tag) const { return object().compareTag(tag); }
 
 bool Collider2D::IsTouchingLayers(unsigned layerMask) const {

@@ -109,6 +109,7 @@ private:
     // A setting was assigned, or the transform moved: the next sync looks at this collider.
     void settingChanged();
     void transformMoved() override;
+    void layerChanged() override;
 
     // What the fixtures were built from; checked when the collider is looked at, so kept
     // beside the fields.
@@ -127,6 +128,7 @@ private:
     // Order of joining the simulation: changed colliders are synced in it.
     std::uint64_t seq_ = 0;
     bool queued_ = false; // in the physics system's list of colliders to look at
+    int listedLayer_ = -1; // the layer the physics system lists it under, -1 for none
     Rigidbody2D* rigidbody_ = nullptr;
     std::vector<b2Fixture*> fixtures_;
     ShapeParts built_;

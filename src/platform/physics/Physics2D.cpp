@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -74,6 +75,9 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     // once; the rest need no look.
     std::vector<Rigidbody2D*> changedBodies;
     std::vector<Collider2D*> changedColliders;
+    // Simulated colliders by their object's layer, so a ray on a layer or two with few
+    // colliders tests just those instead of walking the broad phase.
+    std::array<std::vector<Collider2D*>, 32> byLayer;
 
     // Scratch lists of the step, kept to reuse their storage.
     std::vector<std::pair<Rigidbody2D*, b2Vec2>> moves;
@@ -104,6 +108,37 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     void BeginContact(b2Contact* c) override { contacts.record(c, true); }
     void EndContact(b2Contact* c) override { contacts.record(c, false); }
 
+    // The nearest solid fixture on the mask along the segment, found by testing the listed
+    // colliders of those layers one by one. A fixture's fraction depends only on the segment,
+    // so the nearest is the one the broad phase finds, unless two are equally near: then the
+    // broad phase's order decides, and this gives up, as it does for too many colliders.
+    bool nearestListed(const b2RayCastInput& input, unsigned mask, b2Fixture*& fixture, b2Vec2& normal,
+                       float& fraction) const {
+        constexpr std::size_t MaxListed = 16;
+        std::size_t listed = 0;
+        for (unsigned m = mask; m; m &= m - 1) listed += byLayer[static_cast<std::size_t>(std::countr_zero(m))].size();
+        if (listed > MaxListed) return false;
+        fixture = nullptr;
+        fraction = input.maxFraction;
+        bool tie = false;
+        for (unsigned m = mask; m; m &= m - 1)
+            for (Collider2D* c : byLayer[static_cast<std::size_t>(std::countr_zero(m))])
+                for (b2Fixture* f : c->fixtures_) {
+                    if (f->IsSensor()) continue;
+                    b2RayCastOutput out;
+                    // Boxes and circles are one child each.
+                    if (!f->RayCast(&out, input, 0)) continue;
+                    if (fixture && out.fraction == fraction) tie = true;
+                    if (!fixture || out.fraction < fraction) {
+                        fixture = f;
+                        normal = out.normal;
+                        fraction = out.fraction;
+                        tie = false;
+                    }
+                }
+        return !tie;
+    }
+
     void runDeferred() {
         while (!deferred.empty() && !world.IsLocked()) {
             auto work = std::move(deferred);
@@ -122,6 +157,7 @@ Physics2D::~Physics2D() {
     for (Collider2D* c : impl_->colliders) {
         c->object().transform().removeWatch(*c);
         c->queued_ = false;
+        c->listedLayer_ = -1;
         c->physics_ = nullptr;
         c->fixtures_.clear();
         c->body_ = nullptr;
@@ -252,7 +288,13 @@ std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, floa
     NearestOnMask ray;
     ray.broadPhase = &broadPhase;
     ray.mask = layerMask;
-    broadPhase.RayCast(&ray, input);
+    auto cast = [&](NearestOnMask& r) {
+        if (impl_->nearestListed(input, layerMask, r.fixture, r.normal, r.fraction)) return;
+        r.fixture = nullptr;
+        r.fraction = 1;
+        broadPhase.RayCast(&r, input);
+    };
+    cast(ray);
     if (!ray.fixture) return std::nullopt;
     // A hit on a very long segment is a tiny fraction of it, which blurs the distance in
     // single precision (12.5 reads 12.500001). Cast again over the shortest power-of-two
@@ -264,7 +306,7 @@ std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, floa
             again.broadPhase = &broadPhase;
             again.mask = layerMask;
             input.p2 = toB2(origin + dir * shorter);
-            broadPhase.RayCast(&again, input);
+            cast(again);
             if (again.fixture) {
                 ray.fixture = again.fixture;
                 ray.normal = again.normal;
@@ -444,6 +486,7 @@ void Physics2D::addCollider(Collider2D& c) {
     c.seq_ = m.nextSeq++;
     c.object().transform().addWatch(c);
     noteChanged(c);
+    relist(c);
     attachCollider(c);
 }
 
@@ -463,6 +506,8 @@ void Physics2D::removeCollider(Collider2D& c, bool silent) {
     if (rb && rb->body_) applyMass(*rb, rb->body_);
     std::erase(m.colliders, &c);
     c.object().transform().removeWatch(c);
+    if (c.listedLayer_ >= 0) std::erase(m.byLayer[static_cast<std::size_t>(c.listedLayer_)], &c);
+    c.listedLayer_ = -1;
     if (c.queued_) {
         std::erase(m.changedColliders, &c);
         c.queued_ = false;
@@ -646,6 +691,16 @@ void Physics2D::syncCollider(Collider2D& c) {
 }
 
 // --- the step --------------------------------------------------------------------------------
+
+void Physics2D::relist(Collider2D& c) {
+    Impl& m = *impl_;
+    const int layer = c.object().layer;
+    const int now = layer >= 0 && layer < 32 ? layer : -1;
+    if (now == c.listedLayer_) return;
+    if (c.listedLayer_ >= 0) std::erase(m.byLayer[static_cast<std::size_t>(c.listedLayer_)], &c);
+    if (now >= 0) m.byLayer[static_cast<std::size_t>(now)].push_back(&c);
+    c.listedLayer_ = now;
+}
 
 void Physics2D::noteChanged(Rigidbody2D& rb) {
     if (rb.queued_ || !rb.body_) return;

@@ -1,6 +1,7 @@
 #include "PhysicsScene.h"
 
 #include <optional>
+#include <string>
 
 namespace physics_test {
 namespace {
@@ -59,6 +60,48 @@ TEST_F(QueryTest, RaycastSeesCollidersWhereTheyAreNow) {
     EXPECT_NEAR(hit->distance, 13, 1e-3f);
     floor.object().setActive(false);
     EXPECT_FALSE(physics.raycast({0, 10}, {0, -1}));
+}
+
+TEST_F(QueryTest, RaysOnALayerSeeObjectsThatChangeLayer) {
+    BoxCollider2D& floor = ground("floor", {0, -0.5f}, {20, 1}, "Ground"); // top at y = 0
+    BoxCollider2D& shelf = ground("shelf", {0, 5}, {2, 0.5f}, "Default");  // top at y = 5.25
+    const unsigned groundMask = mask({"Ground"});
+    auto hitName = [&]() -> std::string {
+        auto hit = physics.raycast({0, 10}, {0, -1}, Physics2D::Infinity, groundMask);
+        return hit ? hit->collider->object().name : "nothing";
+    };
+    EXPECT_EQ(hitName(), "floor");
+    shelf.object().layer = layer("Ground");
+    EXPECT_EQ(hitName(), "shelf");
+    shelf.object().layer = layer("Default");
+    floor.object().layer = layer("Default");
+    EXPECT_EQ(hitName(), "nothing");
+    floor.object().layer = layer("Ground");
+    shelf.object().setActive(false);
+    shelf.object().layer = layer("Ground"); // not simulated: still not hit
+    EXPECT_EQ(hitName(), "floor");
+}
+
+TEST_F(QueryTest, TheNearestOnTheMaskIsTheSameHitHoweverManyShareTheLayer) {
+    // A few ledges on the layer are tested one by one, many through the broad phase; two
+    // equally near leave the choice to the broad phase too. The hit is the same to the bit.
+    const unsigned groundMask = mask({"Ground"});
+    auto cast = [&] { return physics.raycast({0.3f, 40}, {0, -1}, Physics2D::Infinity, groundMask); };
+    ground("near", {0, 7.37f}, {3, 0.61f});
+    ground("below", {0, 2.1f}, {3, 0.5f});
+    auto few = cast();
+    ASSERT_TRUE(few);
+    EXPECT_EQ(few->collider->object().name, "near");
+    for (int i = 0; i < 40; ++i) ground("ledge" + std::to_string(i), {0, -3.0f - 1.7f * static_cast<float>(i)}, {3, 0.5f});
+    auto many = cast();
+    ASSERT_TRUE(many);
+    EXPECT_EQ(many->collider->object().name, "near");
+    EXPECT_EQ(many->distance, few->distance);
+    EXPECT_EQ(many->point.y, few->point.y);
+    ground("twin", {0, 7.37f}, {3, 0.61f});
+    auto tie = cast();
+    ASSERT_TRUE(tie);
+    EXPECT_EQ(tie->distance, few->distance);
 }
 
 TEST_F(QueryTest, OverlapPointFindsSolidCollidersOnTheMask) {

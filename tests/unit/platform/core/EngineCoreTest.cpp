@@ -97,6 +97,28 @@ TEST(EngineLifecycle, InactiveObjectsGetNoHooksUntilActivated) {
     EXPECT_EQ(r.fixedSteps, steps);
 }
 
+TEST(EngineLifecycle, AComponentSwitchedOffBeforeItsFirstFrameStartsWhenBackOn) {
+    Engine e;
+    std::vector<std::string> j;
+    auto& o = e.createObject("o");
+    auto& other = e.createObject("other");
+    buildRecorder(e, o, j, "a");
+    o.setActive(false); // enabled, never started
+    for (int i = 0; i < 3; ++i) e.runFrame(Frame);
+    buildRecorder(e, other, j, "b"); // something else starts meanwhile
+    e.runFrame(Frame);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "a.start"), 0);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "b.start"), 1);
+    for (int i = 0; i < 3; ++i) e.runFrame(Frame);
+    j.clear();
+    o.setActive(true);
+    e.runFrame(Frame);
+    ASSERT_GE(j.size(), 3u);
+    EXPECT_EQ(j[0], "a.onEnable");
+    EXPECT_EQ(j[1], "a.start");
+    EXPECT_EQ(std::count(j.begin(), j.end(), "a.update"), 1);
+}
+
 TEST(EngineLifecycle, DisabledComponentSkipsUpdatesButStillAwakes) {
     Engine e;
     std::vector<std::string> j;
