@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,8 +29,10 @@ constexpr const char* kDemo = "levels/demo";
 struct Folder {
     fs::path path;
     explicit Folder(const std::string& name) {
+        // The process id: another checkout may run the same test at the same time.
         path = fs::temp_directory_path() /
-               ("hopspire-routes-" + name + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("hopspire-routes-" + name + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                "-" + std::to_string(::getpid()));
         fs::remove_all(path);
         fs::create_directories(path);
     }
