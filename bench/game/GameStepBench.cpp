@@ -68,8 +68,8 @@ struct RawMirror {
                         def.angle = rb->rotation() * b2_pi / 180;
                         def.fixedRotation = rb->freezeRotation;
                         def.gravityScale = rb->gravityScale;
-                        def.linearDamping = std::max(0.0f, rb->linearDrag);
-                        def.angularDamping = std::max(0.0f, rb->angularDrag);
+                        def.linearDamping = std::max(0.0f, rb->linearDrag.get());
+                        def.angularDamping = std::max(0.0f, rb->angularDrag.get());
                         engine::Vec2 v = rb->velocity();
                         def.linearVelocity.Set(v.x, v.y);
                     } else {
@@ -99,8 +99,8 @@ struct RawMirror {
                         ++circles;
                     }
                     fd.isSensor = c->isTrigger;
-                    fd.friction = std::max(0.0f, c->friction);
-                    fd.restitution = std::max(0.0f, c->bounciness);
+                    fd.friction = std::max(0.0f, c->friction.get());
+                    fd.restitution = std::max(0.0f, c->bounciness.get());
                     fd.density = c->isTrigger ? 0.0f : 1.0f;
                     fd.filter.categoryBits = static_cast<uint16_t>(1u << (o.layer % 16));
                     uint16_t mask = 0;
