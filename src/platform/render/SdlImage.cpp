@@ -24,8 +24,8 @@ constexpr double ReuseHeadroom = 1.2;
 constexpr double RasterHeadroom = 1.1;
 constexpr int SettleDraws = 30;
 constexpr std::size_t MaxAskedSizes = 16;
-// Pixels of new pictures one frame may rasterise in place in a window (some 8 ms of work).
-constexpr long long InPlacePixelsPerFrame = 150000;
+// Pixels of new pictures one frame may rasterise in place in a window (some 4 ms of work).
+constexpr long long InPlacePixelsPerFrame = 80000;
 
 void destroy(PictureTexture& t) {
     if (t.texture) SDL_DestroyTexture(t.texture);

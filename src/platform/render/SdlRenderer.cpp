@@ -34,6 +34,8 @@ namespace {
 constexpr std::size_t TextCacheSoftLimit = 384;
 // Fewer opaque rows than this are not worth a draw call of their own.
 constexpr int MinOpaqueRows = 8;
+// Pictures smaller than this are scaled by SDL as they are (their temporary copy is small).
+constexpr int MinClippedScalePixels = 64 * 64;
 // Picture textures may take this many screens' worth of pixels (at least the minimum) before
 // those not drawn for a while are dropped: first what was not drawn for ten seconds, then
 // what was not drawn in the last frames.
@@ -314,6 +316,8 @@ void SdlRenderer::drawImage(const Image& image, const RectF& dst, Color tint, fl
             SDL_RenderCopyF(renderer_, tex, &src, &to);
         }
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    } else if (rotationDegrees == 0 && flip == 0 && pic.w * pic.h >= MinClippedScalePixels) {
+        drawScaled(pic, d, alpha == 255);
     } else if (rotationDegrees == 0 && flip == 0) {
         SDL_RenderCopyF(renderer_, tex, nullptr, &r);
     } else {
@@ -323,6 +327,40 @@ void SdlRenderer::drawImage(const Image& image, const RectF& dst, Color tint, fl
     if (drawLog_)
         drawLog_->push_back({tex, r.x, r.y, r.w, r.h, toByte(tint.r), toByte(tint.g), toByte(tint.b), alpha,
                              rotationDegrees, flip});
+}
+
+// A picture drawn scaled (a zoom in progress reuses a near size): SDL would scale a picture
+// that reaches past the screen's edge into a temporary one of its whole size first, and
+// blend every row. Only the part on screen is scaled here, and where the tint is opaque the
+// wholly opaque rows are scaled straight onto the screen. Band edges fall on whole pixels
+// shared by both neighbours, so no row is left out or drawn twice.
+void SdlRenderer::drawScaled(const PictureTexture& pic, const RectF& d, bool opaqueTint) {
+    const float sx = d.w / pic.w, sy = d.h / pic.h;
+    const float vx0 = std::max(d.x, 0.0f), vy0 = std::max(d.y, 0.0f);
+    const float vx1 = std::min(d.x + d.w, static_cast<float>(viewW_)), vy1 = std::min(d.y + d.h, static_cast<float>(viewH_));
+    if (vx0 >= vx1 || vy0 >= vy1) return;
+    // the picture's columns and rows under the visible part, whole pixels outwards
+    const int c0 = std::clamp(static_cast<int>(std::floor((vx0 - d.x) / sx)), 0, pic.w);
+    const int c1 = std::clamp(static_cast<int>(std::ceil((vx1 - d.x) / sx)), c0, pic.w);
+    const int r0 = std::clamp(static_cast<int>(std::floor((vy0 - d.y) / sy)), 0, pic.h);
+    const int r1 = std::clamp(static_cast<int>(std::ceil((vy1 - d.y) / sy)), r0, pic.h);
+    auto edgeX = [&](int c) { return std::clamp(std::round(d.x + c * sx), 0.0f, static_cast<float>(viewW_)); };
+    auto edgeY = [&](int row) { return std::clamp(std::round(d.y + row * sy), 0.0f, static_cast<float>(viewH_)); };
+    const float x0 = edgeX(c0), x1 = edgeX(c1);
+    if (x1 <= x0) return;
+    const bool split = opaqueTint && pic.opaqueBottom - pic.opaqueTop >= MinOpaqueRows;
+    const int bands[4] = {r0, split ? std::clamp(pic.opaqueTop, r0, r1) : r1, split ? std::clamp(pic.opaqueBottom, r0, r1) : r1,
+                          r1};
+    for (int i = 0; i < 3; ++i) {
+        if (bands[i + 1] <= bands[i]) continue;
+        const float y0 = edgeY(bands[i]), y1 = edgeY(bands[i + 1]);
+        if (y1 <= y0) continue;
+        SDL_Rect src{c0, bands[i], c1 - c0, bands[i + 1] - bands[i]};
+        SDL_FRect to{x0, y0, x1 - x0, y1 - y0};
+        SDL_SetTextureBlendMode(pic.texture, split && i == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyF(renderer_, pic.texture, &src, &to);
+    }
+    SDL_SetTextureBlendMode(pic.texture, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::prepareImage(const Image& image, float w, float h) {

@@ -19,6 +19,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
+struct PictureTexture;
+
 // The Renderer on SDL: an accelerated (vsync) SDL_Renderer into a window, or the software
 // renderer onto a memory surface when headless (no window, no display needed).
 // Images are decoded once per file; SVGs are rasterised again for the pixel size they settle
@@ -116,6 +118,7 @@ private:
     void evictText();
     void adoptFinished();
     void keepPicturesInBudget();
+    void drawScaled(const PictureTexture& pic, const RectF& dst, bool opaqueTint);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr; // headless target

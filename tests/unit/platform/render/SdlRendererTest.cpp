@@ -148,6 +148,32 @@ TEST_F(SdlRendererTest, OpaqueRowsAreCopiedAndTheRestBlendedInPlace) {
     EXPECT_TRUE(near(pixel(r->surface(), 50, 25), white, 0));
 }
 
+// Mid-zoom a near picture is drawn scaled; over the screen's edge only the visible part is
+// scaled, its opaque rows apart from the rest: the picture still ends where asked, with no
+// row missing between its bands.
+TEST_F(SdlRendererTest, AScaledPictureOverTheEdgeKeepsItsPlaceAndEveryRow) {
+    auto img = r->loadImage(Data + "bands.svg");
+    ASSERT_NE(img, nullptr);
+    for (int frame = 0; frame < 40; ++frame) r->drawImage(*img, {0, 0, 140, 140}, White); // settled at 140
+    const long long before = r->rasterisations();
+    r->clear(White);
+    r->drawImage(*img, {-40.5f, 10.2f, 128.4f, 128.4f}, White); // a tenth smaller: scaled from 140
+    EXPECT_EQ(r->rasterisations(), before) << "not drawn from the near picture";
+    SDL_Surface* s = r->surface();
+    const Rgb white{255, 255, 255}, red{224, 32, 32}, paleBlue{144, 160, 240};
+    // rows: clear to 42.3, opaque red to 106.5, half-clear blue to 138.6
+    EXPECT_TRUE(near(pixel(s, 0, 70), red, 24)) << "nothing at the screen's edge";
+    EXPECT_TRUE(near(pixel(s, 86, 70), red, 24)) << "the right edge moved in";
+    EXPECT_TRUE(near(pixel(s, 89, 70), white, 0)) << "the right edge moved out";
+    EXPECT_TRUE(near(pixel(s, 30, 30), white, 0));
+    EXPECT_TRUE(near(pixel(s, 30, 120), paleBlue, 24));
+    EXPECT_TRUE(near(pixel(s, 30, 141), white, 0)) << "drawn below the picture";
+    for (int y = 45; y < 136; ++y) {
+        Rgb p = pixel(s, 30, y);
+        ASSERT_FALSE(near(p, white, 30)) << "row " << y << " left out between the bands";
+    }
+}
+
 TEST_F(SdlRendererTest, AZoomReusesNearPicturesAndASettledSizeGetsItsExactOne) {
     auto img = r->loadImage(Data + "halves.svg");
     ASSERT_NE(img, nullptr);
