@@ -857,3 +857,19 @@ void Physics2D::render(Engine& engine) {
 }
 
 } // namespace engine
+
+// Box2D times every step with gettimeofday (b2Timer, for its b2Profile figures), about twenty
+// clock reads a step; on a virtual machine that was some 8 % of a headless climb's CPU. The
+// game never reads those figures, so the desktop build gives the timer's three members a
+// version that reads no clock: the shared library calls them through its procedure linkage
+// table, and the program's own definitions come first. The browser build links Box2D
+// statically, where these would be second definitions, so it keeps the library's.
+#if !defined(__EMSCRIPTEN__)
+
+b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
+
+void b2Timer::Reset() {}
+
+float b2Timer::GetMilliseconds() const { return 0.0f; }
+
+#endif
