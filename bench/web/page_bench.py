@@ -2,10 +2,14 @@
 """The page's figures in headless Chromium (SwiftShader) at a phone's 1080x2400:
 
 - the frame's own work (the frame callback, game and drawing calls) while the autoplay climbs
-  the practice tower: median and 99th percentile;
+  the practice tower: median and 99th percentile (the page's picture worker makes the SVG
+  pictures off the main thread; the copy of each into the game, between frames, is counted
+  apart);
 - the time from navigation to the title accepting a touch, with a warm cache (the service
   worker's), median of five loads;
-- the bytes a first visit downloads (encoded, as the network sent them), from a fresh profile;
+- the bytes a first visit downloads (encoded, as the network sent them), from a fresh profile
+  (the page's own requests: the picture worker's files, about 0.1 MB, are fetched by the worker
+  and are in the build's printed figure only);
 - the application pause's save on the main thread (page hidden), median of five.
 
 page_bench.py PAGE_DIR OUT.json: appends the figures to OUT's list (made when missing).
@@ -116,8 +120,12 @@ def measure(server):
         end = b.eval("window.hopspire.state().frame")
         work = b.eval(f"window.hopspire.frameWork({end - start})")
         size = b.eval("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
+        pictures = b.eval("window.hopspire.pictures()")
+        # Pictures made by the page's worker reach the game between frames: that copy is counted apart.
         counters = {"frames": len(work), "canvas": f"{size[0]}x{size[1]}", "max_ms": round(max(work), 2),
-                    "renderer": "SwiftShader WebGL"}
+                    "renderer": "SwiftShader WebGL", "worker_pictures": pictures["made"],
+                    "worker_copy_ms_total": round(pictures["copyMs"], 1),
+                    "worker_copy_ms_longest": round(pictures["longestCopyMs"], 2)}
         add("page: frame work 1080x2400 during the climb, median", statistics.median(work), None, "ms", counters)
         add("page: frame work 1080x2400 during the climb, 99th percentile", percentile(work, 0.99), 8, "ms", counters)
     finally:

@@ -87,9 +87,9 @@
   // SVG pictures made by a worker of their own (raster-worker.js, the game's rasteriser built on
   // its own), answered in the order asked. A worker that cannot start or fails answers every
   // picture it had and will get with "not made": the game makes those itself.
-  var raster = {worker: null, lost: false, waiting: [], made: 0};
+  var raster = {worker: null, lost: false, waiting: [], made: 0, copyMs: 0, longestCopyMs: 0};
   function rasterAnswer(job, message) {
-    var surface = 0;
+    var surface = 0, start = performance.now();
     if (message && message.pixels) {
       surface = Module['_hopspire_raster_surface'](message.width, message.height);
       if (surface) {
@@ -101,6 +101,10 @@
       }
     }
     Module['_hopspire_raster_done'](job, surface, surface ? message.opaqueTop : 0, surface ? message.opaqueBottom : 0);
+    // The main thread's share of a worker's picture: the copy into the game's memory.
+    var spent = performance.now() - start;
+    raster.copyMs += spent;
+    raster.longestCopyMs = Math.max(raster.longestCopyMs, spent);
   }
   function rasterLost(why) {
     if (raster.lost) return;
@@ -156,7 +160,10 @@
         for (var i = Math.max(0, count - Math.min(n || 4096, 4096)); i < count; i++) out.push(HEAPF64[at + (i % 4096)]);
         return out;
       };
-      api.pictures = function() { return {worker: !!raster.worker && !raster.lost, made: raster.made, waiting: raster.waiting.length}; };
+      api.pictures = function() {
+        return {worker: !!raster.worker && !raster.lost, made: raster.made, waiting: raster.waiting.length,
+                copyMs: raster.copyMs, longestCopyMs: raster.longestCopyMs};
+      };
       api.storage = function() {
         return {mounted: data.mounted, failed: data.failed, syncing: data.syncing || data.again,
                 writes: data.syncs, unsaved: data.mounted && !data.failed && stamp() !== data.synced};
