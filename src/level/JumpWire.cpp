@@ -7,7 +7,7 @@ namespace hopspire::level {
 
 namespace {
 
-struct Writer {
+struct WireWriter {
     std::string out;
     template <class T>
     void raw(const T& v) {
@@ -43,7 +43,7 @@ struct Writer {
     }
 };
 
-struct Reader {
+struct WireReader {
     std::string_view in;
     bool ok = true;
     template <class T>
@@ -99,7 +99,7 @@ struct Reader {
 } // namespace
 
 std::string encodeJumpTask(const RestState& from, const Jump& jump) {
-    Writer w;
+    WireWriter w;
     w.state(from);
     w.raw(jump.right);
     w.raw(jump.holdSteps);
@@ -108,7 +108,7 @@ std::string encodeJumpTask(const RestState& from, const Jump& jump) {
 }
 
 bool decodeJumpTask(std::string_view bytes, RestState& from, Jump& jump) {
-    Reader r{bytes};
+    WireReader r{bytes};
     r.state(from);
     r.raw(jump.right);
     r.raw(jump.holdSteps);
@@ -117,7 +117,7 @@ bool decodeJumpTask(std::string_view bytes, RestState& from, Jump& jump) {
 }
 
 std::string encodeLanding(const Landing& landing, int widened) {
-    Writer w;
+    WireWriter w;
     w.raw(static_cast<int>(landing.kind));
     w.state(landing.at);
     w.str(landing.support);
@@ -127,7 +127,7 @@ std::string encodeLanding(const Landing& landing, int widened) {
 }
 
 bool decodeLanding(std::string_view bytes, Landing& landing, int& widened) {
-    Reader r{bytes};
+    WireReader r{bytes};
     int kind = 0;
     r.raw(kind);
     r.state(landing.at);

@@ -52,7 +52,7 @@ struct Hash {
 // to read back than the climb itself.
 constexpr char kMark[4] = {'H', 'S', 'R', 'T'};
 
-struct Writer {
+struct RouteWriter {
     std::string out;
     template <class T>
     void raw(T v) {
@@ -91,7 +91,7 @@ struct Writer {
 
 struct Short {};
 
-struct Reader {
+struct RouteReader {
     const std::string& in;
     std::size_t at = 0;
     template <class T>
@@ -145,7 +145,7 @@ struct Reader {
 };
 
 std::string encode(const ClimbRoute& r, const std::string& key) {
-    Writer w;
+    RouteWriter w;
     w.out.append(kMark, sizeof kMark);
     w.i(kFormat);
     w.str(key);
@@ -184,7 +184,7 @@ std::string encode(const ClimbRoute& r, const std::string& key) {
 // The route, or nothing when the bytes are not a whole route of this key.
 std::optional<ClimbRoute> decode(const std::string& bytes, const std::string& key) {
     if (bytes.size() < sizeof kMark || bytes.compare(0, sizeof kMark, kMark, sizeof kMark) != 0) return std::nullopt;
-    Reader rd{bytes, sizeof kMark};
+    RouteReader rd{bytes, sizeof kMark};
     try {
         if (rd.i() != kFormat || rd.str() != key) return std::nullopt;
         ClimbRoute r;

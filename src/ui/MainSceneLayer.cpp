@@ -16,6 +16,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "timing/StrTool.h"
+#include "ui/LayerText.h"
 #include "ui/UIMgr.h"
 
 #include <nlohmann/json.hpp>
@@ -25,13 +26,8 @@
 
 namespace hopspire {
 
-namespace {
-SaveData* record() { return Game::dataMgr ? &Game::dataMgr->SaveData() : nullptr; }
-
-void setText(engine::ui::Text* t, std::string s) {
-    if (t) t->text = std::move(s);
-}
-} // namespace
+using layer_text::record;
+using layer_text::setText;
 
 std::int32_t MainSceneLayer::distanceLeft(std::int32_t height) {
     return std::max<std::int32_t>(0, TopHeight - height);

@@ -8,6 +8,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "ui/LayerText.h"
 #include "platform/ui/Toggle.h"
 #include "timing/StrTool.h"
 #include "ui/UIMgr.h"
@@ -20,13 +21,8 @@
 
 namespace hopspire {
 
-namespace {
-SaveData* record() { return Game::dataMgr ? &Game::dataMgr->SaveData() : nullptr; }
-
-void setText(engine::ui::Text* t, std::string s) {
-    if (t) t->text = std::move(s);
-}
-} // namespace
+using layer_text::record;
+using layer_text::setText;
 
 std::string SetLayer::numberText(float value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15f)

@@ -9,10 +9,6 @@
 
 namespace engine {
 
-namespace {
-constexpr float BeforeStart = -1e-6f;
-}
-
 void Animation::loadClips() {
     if (loaded_) return;
     loaded_ = true;
@@ -69,7 +65,7 @@ bool Animation::Rewind(std::string_view name) {
     playing_ = c;
     playingName_ = std::string(name);
     time_ = 0;
-    lastSampled_ = BeforeStart;
+    lastSampled_ = ClipBeforeStart;
     return true;
 }
 
@@ -95,13 +91,13 @@ void Animation::update(float dt) {
     if (c->loop && len > 0) {
         c->sample(object(), std::fmod(time_, len));
         int pass = from < 0 ? 0 : static_cast<int>(std::floor(from / len));
-        float localFrom = from < 0 ? BeforeStart : from - static_cast<float>(pass) * len;
+        float localFrom = from < 0 ? ClipBeforeStart : from - static_cast<float>(pass) * len;
         for (int guard = 0; guard < 1000; ++guard) {
             float rest = time_ - static_cast<float>(pass) * len;
             fire(localFrom, std::min(rest, len));
             if (rest <= len || !self || playing_ != c) break;
             ++pass;
-            localFrom = BeforeStart;
+            localFrom = ClipBeforeStart;
         }
         if (self && playing_ == c) lastSampled_ = time_;
         return;

@@ -10,6 +10,10 @@
 
 namespace engine {
 
+// Where a clip or a state starts "before" its first update, so events and exit times at 0
+// are reached at once.
+inline constexpr float ClipBeforeStart = -1e-6f;
+
 class AssetLoader;
 
 // What an "animation" file holds: named clips and, when it has states, a state machine

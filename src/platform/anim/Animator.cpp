@@ -9,11 +9,6 @@
 
 namespace engine {
 
-namespace {
-// Where a state starts "before" its first update, so an exit time of 0 is reached at once.
-constexpr float BeforeStart = -1e-6f;
-} // namespace
-
 void Animator::awake() {
     if (controller_ || controllerAddress.empty()) return;
     auto* loader = engine().system<AssetLoader>();
@@ -177,7 +172,7 @@ void Animator::enter(const AnimatorController::State& s, float normalizedTime) {
     current_ = {};
     current_.state = &s;
     current_.time = normalizedTime * clipLength(s);
-    current_.prevNormalized = normalizedTime > 0 ? normalizedTime : BeforeStart;
+    current_.prevNormalized = normalizedTime > 0 ? normalizedTime : ClipBeforeStart;
     current_.behaviours = &behaviours_[index];
     AnimatorStateInfo i = info(current_);
     // Copy: a behaviour may change the controller while we iterate.
@@ -263,17 +258,17 @@ void Animator::sample(const StateRun& run) {
         // Events of every pass crossed since the last sample; an event at the end of a pass
         // fires before one at the start of the next.
         int pass = prevT < 0 ? 0 : static_cast<int>(std::floor(prevT / len));
-        float localFrom = prevT < 0 ? BeforeStart : prevT - static_cast<float>(pass) * len;
+        float localFrom = prevT < 0 ? ClipBeforeStart : prevT - static_cast<float>(pass) * len;
         for (int guard = 0; guard < 1000; ++guard) {
             float rest = t - static_cast<float>(pass) * len;
             for (auto& e : clip.eventsBetween(localFrom, std::min(rest, len))) dispatchAnimationEvent(object(), e);
             if (rest <= len) break;
             ++pass;
-            localFrom = BeforeStart;
+            localFrom = ClipBeforeStart;
         }
         clip.sample(object(), std::fmod(t, len));
     } else {
-        for (auto& e : clip.eventsBetween(prevT < 0 ? BeforeStart : std::min(prevT, len), std::min(t, len)))
+        for (auto& e : clip.eventsBetween(prevT < 0 ? ClipBeforeStart : std::min(prevT, len), std::min(t, len)))
             dispatchAnimationEvent(object(), e);
         clip.sample(object(), std::min(t, len));
     }

@@ -6,6 +6,7 @@
 #include "platform/core/BoundedFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Quoted.h"
 #include "platform/core/Threads.h"
 
 #include <nlohmann/json.hpp>
@@ -31,8 +32,6 @@ struct AssetLoader::Request {
 };
 
 namespace {
-
-std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
 // Reads a whole file, refusing one that a symlink has moved out of the root since the
 // catalog was read.

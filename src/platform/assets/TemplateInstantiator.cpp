@@ -5,6 +5,7 @@
 #include "platform/assets/TemplateAsset.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Quoted.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,8 +42,6 @@ struct Deferred {
     std::string path;
     std::function<bool(SceneObject*)> assign;
 };
-
-std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
 std::string shown(const std::string& pointer) { return pointer.empty() ? "/" : pointer; }
 

@@ -1,6 +1,7 @@
 #include "platform/input/InputActionAsset.h"
 
 #include "platform/core/Log.h"
+#include "platform/input/BindingText.h"
 
 #include "platform/core/JsonReader.h"
 
@@ -12,15 +13,6 @@ namespace engine {
 namespace {
 using nlohmann::json;
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-std::string_view stripBraces(std::string_view s) {
-    if (s.size() >= 2 && s.front() == '{' && s.back() == '}') return s.substr(1, s.size() - 2);
-    return s;
-}
 
 // Reads the JSON text into an asset, stopping at the first problem with its JSON path.
 class Reader : public JsonReader {

@@ -2,23 +2,12 @@
 
 #include "platform/core/Log.h"
 #include "platform/input/InputActionAsset.h"
+#include "platform/input/BindingText.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace engine {
-
-namespace {
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-std::string_view stripBraces(std::string_view s) {
-    if (s.size() >= 2 && s.front() == '{' && s.back() == '}') return s.substr(1, s.size() - 2);
-    return s;
-}
-} // namespace
 
 InputActionMap::InputActionMap(std::string name, std::string id) : name_(std::move(name)), id_(std::move(id)) {}
 

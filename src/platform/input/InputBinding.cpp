@@ -1,17 +1,13 @@
 #include "platform/input/InputBinding.h"
 
+#include "platform/input/BindingText.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace engine {
 
 namespace {
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 template <class F>
 void forEachGroup(std::string_view groups, F&& f) {
     while (!groups.empty()) {

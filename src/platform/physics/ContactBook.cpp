@@ -2,22 +2,13 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
+#include "platform/physics/B2Convert.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 
 #include <box2d/box2d.h>
 
 namespace engine {
-
-namespace {
-
-Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
-
-Collider2D* colliderOf(b2Fixture* f) {
-    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
-}
-
-} // namespace
 
 void ContactBook::record(b2Contact* c, bool begin) {
     if (silent) return;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/physics/B2Convert.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Collision2D.h"
 #include "platform/physics/ContactBook.h"
@@ -21,21 +22,12 @@ namespace engine {
 
 namespace {
 
-constexpr float DegToRad = std::numbers::pi_v<float> / 180.0f;
-constexpr float RadToDeg = 180.0f / std::numbers::pi_v<float>;
 // Box2D leaves velocities of a few 1e-7 on a body resting on a support; a game that asks
 // "has the frog come to rest?" compares with exactly 0. Below this speed, a body that touches
 // something solid is at rest, and its velocity is set to exactly 0 after the step. Requiring
 // a support keeps the top of a jump (where vy crosses 0 in mid-air) from being snapped.
 constexpr float RestingSpeed = 1e-4f;
 constexpr float PoseEpsilon = 1e-6f;
-
-b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
-Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
-
-Collider2D* colliderOf(b2Fixture* f) {
-    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
-}
 
 bool onLayerMask(int layer, unsigned mask) { return layer >= 0 && layer < 32 && (mask & (1u << layer)); }
 

@@ -2,17 +2,13 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/physics/B2Convert.h"
 #include "platform/physics/Physics2D.h"
 
 #include <box2d/box2d.h>
 
-#include <numbers>
-
 namespace engine {
 
-namespace {
-constexpr float RadToDeg = 180.0f / std::numbers::pi_v<float>;
-} // namespace
 
 Rigidbody2D::~Rigidbody2D() {
     if (physics_) physics_->removeBody(*this, true);

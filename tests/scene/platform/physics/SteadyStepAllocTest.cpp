@@ -25,7 +25,7 @@ struct StayCounter : Component {
     int stays = 0;
     void onTriggerStay2D(Collider2D&) override { ++stays; }
 };
-struct Shuttle : Component {
+struct SteadyShuttle : Component {
     float dir = 1;
     void fixedUpdate(float) override {
         Vec3 p = transform().position();
@@ -61,7 +61,7 @@ TEST(SteadyStepAlloc, AStepInASteadySceneAllocatesNothing) {
 
     for (int i = 0; i < 60; ++i) e.runFrame(1.0f / 60.0f);
     rider.transform().setParent(&ledge.transform(), true);
-    ledge.addComponent<Shuttle>();
+    ledge.addComponent<SteadyShuttle>();
     e.createObject("watch").addComponent<WatchStart>();
     // Warm up: lists and Box2D's pools reach their size while the ledge goes to and fro.
     for (int i = 0; i < 600; ++i) e.runFrame(1.0f / 60.0f);

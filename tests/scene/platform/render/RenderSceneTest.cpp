@@ -26,7 +26,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float Frame = 1.0f / 60;
+constexpr float FrameTime = 1.0f / 60;
 const std::string Data = std::string(HOPSPIRE_TEST_DATA) + "/render/";
 
 struct Rgb {
@@ -99,7 +99,7 @@ struct Scene {
     SDL_Surface* shoot(int frame, const std::string& name) {
         auto file = dir / name;
         render.requestScreenshot(frame, file);
-        while (engine.frameCount() <= frame) engine.runFrame(Frame);
+        while (engine.frameCount() <= frame) engine.runFrame(FrameTime);
         return IMG_Load(file.string().c_str());
     }
 };
