@@ -1,27 +1,14 @@
 #include "level/JumpWire.h"
 
+#include "level/Bytes.h"
+
 #include <cstdint>
-#include <cstring>
 
 namespace hopspire::level {
 
 namespace {
 
-struct WireWriter {
-    std::string out;
-    template <class T>
-    void raw(const T& v) {
-        out.append(reinterpret_cast<const char*>(&v), sizeof v);
-    }
-    void str(const std::string& s) {
-        raw(static_cast<std::uint32_t>(s.size()));
-        out += s;
-    }
-    void vec(engine::Vec3 v) {
-        raw(v.x);
-        raw(v.y);
-        raw(v.z);
-    }
+struct WireWriter : ByteWriter {
     void state(const RestState& s) {
         vec(s.frog);
         raw(s.step);
@@ -43,33 +30,7 @@ struct WireWriter {
     }
 };
 
-struct WireReader {
-    std::string_view in;
-    bool ok = true;
-    template <class T>
-    void raw(T& v) {
-        if (in.size() < sizeof v) {
-            ok = false;
-            return;
-        }
-        std::memcpy(&v, in.data(), sizeof v);
-        in.remove_prefix(sizeof v);
-    }
-    void str(std::string& s) {
-        std::uint32_t n = 0;
-        raw(n);
-        if (!ok || in.size() < n) {
-            ok = false;
-            return;
-        }
-        s.assign(in.substr(0, n));
-        in.remove_prefix(n);
-    }
-    void vec(engine::Vec3& v) {
-        raw(v.x);
-        raw(v.y);
-        raw(v.z);
-    }
+struct WireReader : ByteReader {
     void state(RestState& s) {
         vec(s.frog);
         raw(s.step);
@@ -108,7 +69,7 @@ std::string encodeJumpTask(const RestState& from, const Jump& jump) {
 }
 
 bool decodeJumpTask(std::string_view bytes, RestState& from, Jump& jump) {
-    WireReader r{bytes};
+    WireReader r{{bytes}};
     r.state(from);
     r.raw(jump.right);
     r.raw(jump.holdSteps);
@@ -127,7 +88,7 @@ std::string encodeLanding(const Landing& landing, int widened) {
 }
 
 bool decodeLanding(std::string_view bytes, Landing& landing, int& widened) {
-    WireReader r{bytes};
+    WireReader r{{bytes}};
     int kind = 0;
     r.raw(kind);
     r.state(landing.at);

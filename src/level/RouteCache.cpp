@@ -1,6 +1,7 @@
 #include "level/RouteCache.h"
 
 #include "gameplay/PlayerController.h"
+#include "level/Bytes.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Physics2D.h"
@@ -52,24 +53,10 @@ struct Hash {
 // to read back than the climb itself.
 constexpr char kMark[4] = {'H', 'S', 'R', 'T'};
 
-struct RouteWriter {
-    std::string out;
-    template <class T>
-    void raw(T v) {
-        out.append(reinterpret_cast<const char*>(&v), sizeof v);
-    }
+struct RouteWriter : ByteWriter {
     void i(int v) { raw<std::int32_t>(v); }
     void f(float v) { raw(v); }
     void b(bool v) { raw<std::uint8_t>(v ? 1 : 0); }
-    void str(const std::string& v) {
-        raw<std::uint32_t>(static_cast<std::uint32_t>(v.size()));
-        out += v;
-    }
-    void vec(engine::Vec3 v) {
-        f(v.x);
-        f(v.y);
-        f(v.z);
-    }
     void jump(const Jump& j) {
         b(j.right);
         i(j.holdSteps);
@@ -91,34 +78,33 @@ struct RouteWriter {
 
 struct Short {};
 
-struct RouteReader {
-    const std::string& in;
-    std::size_t at = 0;
+struct RouteReader : ByteReader {
     template <class T>
-    T raw() {
-        if (in.size() - at < sizeof(T)) throw Short{};
-        T v;
-        std::memcpy(&v, in.data() + at, sizeof v);
-        at += sizeof v;
+    T take() {
+        T v{};
+        raw(v);
+        if (!ok) throw Short{};
         return v;
     }
-    int i() { return raw<std::int32_t>(); }
-    float f() { return raw<float>(); }
-    bool b() { return raw<std::uint8_t>() != 0; }
+    int i() { return take<std::int32_t>(); }
+    float f() { return take<float>(); }
+    bool b() { return take<std::uint8_t>() != 0; }
     std::size_t count() {
-        const auto n = raw<std::uint32_t>();
-        if (n > in.size() - at) throw Short{}; // every element takes at least a byte
+        const auto n = take<std::uint32_t>();
+        if (n > in.size()) throw Short{}; // every element takes at least a byte
         return n;
     }
     std::string str() {
-        const std::size_t n = count();
-        std::string v = in.substr(at, n);
-        at += n;
+        std::string v;
+        ByteReader::str(v);
+        if (!ok) throw Short{};
         return v;
     }
     engine::Vec3 vec() {
-        const float x = f(), y = f(), z = f();
-        return {x, y, z};
+        engine::Vec3 v;
+        ByteReader::vec(v);
+        if (!ok) throw Short{};
+        return v;
     }
     Jump jump() {
         Jump j;
@@ -184,7 +170,7 @@ std::string encode(const ClimbRoute& r, const std::string& key) {
 // The route, or nothing when the bytes are not a whole route of this key.
 std::optional<ClimbRoute> decode(const std::string& bytes, const std::string& key) {
     if (bytes.size() < sizeof kMark || bytes.compare(0, sizeof kMark, kMark, sizeof kMark) != 0) return std::nullopt;
-    RouteReader rd{bytes, sizeof kMark};
+    RouteReader rd{{std::string_view(bytes).substr(sizeof kMark)}};
     try {
         if (rd.i() != kFormat || rd.str() != key) return std::nullopt;
         ClimbRoute r;
@@ -218,7 +204,7 @@ std::optional<ClimbRoute> decode(const std::string& bytes, const std::string& ke
             p.sync = rd.mover();
             r.places.push_back(std::move(p));
         }
-        if (rd.at != bytes.size()) return std::nullopt;
+        if (!rd.in.empty()) return std::nullopt;
         return r;
     } catch (const Short&) {
         return std::nullopt;
