@@ -5,6 +5,7 @@
 #include "app/InputScript.h"
 #include "app/Options.h"
 #include "app/Session.h"
+#include "boot/GameInit.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/assets/TemplateAsset.h"
 #include "platform/assets/TemplateInstantiator.h"
@@ -123,8 +124,7 @@ struct PlayRun {
     }
     // The game never tears its registry down; a benchmark boots it many times in one process.
     ~PlayRun() {
-        using hopspire::Game;
-        Game::shutdown();
+        hopspire::GameInit::shutdown();
         session.reset();
         hopspire::tower::TowerMap::mapOverride.clear();
         std::error_code ec;

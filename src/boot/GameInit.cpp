@@ -1,3 +1,5 @@
+#include "boot/GameInit.h"
+
 #include "audio/AudioMgr.h"
 #include "core/DynamicGameData.h"
 #include "core/EventMgr.h"
@@ -25,13 +27,13 @@ namespace {
 void ready(const char* manager) { engine::Log::info(std::string("start-up: ") + manager + " ready"); }
 } // namespace
 
-void Game::init(Root* theRoot) {
+void GameInit::init(Root* theRoot) {
     if (Game::root) {
-        engine::Log::error("Game::init: the registry is already built; this root is ignored");
+        engine::Log::error("start-up: the registry is already built; this root is ignored");
         return;
     }
     if (!theRoot) {
-        engine::Log::error("Game::init: no root given");
+        engine::Log::error("start-up: no root given");
         return;
     }
     Game::root = theRoot;
@@ -79,18 +81,18 @@ void Game::init(Root* theRoot) {
     Game::gameMgr->start();
 }
 
-void Game::shutdown() {
+void GameInit::shutdown() {
     // Reverse order of creation: the save record still talks to the bus when it goes.
-    delete uiMgr;
-    delete platMgr;
-    delete gameMgr;
-    delete dataMgr;
-    delete unitMgr;
-    delete sceneMgr;
-    delete audioMgr;
-    delete evnetMgr;
-    delete resMgr;
-    delete sdkMgr;
+    delete Game::uiMgr;
+    delete Game::platMgr;
+    delete Game::gameMgr;
+    delete Game::dataMgr;
+    delete Game::unitMgr;
+    delete Game::sceneMgr;
+    delete Game::audioMgr;
+    delete Game::evnetMgr;
+    delete Game::resMgr;
+    delete Game::sdkMgr;
     // Every field of the run at its first value; the old values go with the temporary.
     GameState().swapWithCurrent();
 }

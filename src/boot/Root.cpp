@@ -1,5 +1,7 @@
 #include "boot/Root.h"
 
+#include "boot/GameInit.h"
+
 #include "core/Game.h"
 #include "data/DataMgr.h"
 #include "platform/core/Engine.h"
@@ -30,7 +32,7 @@ void Root::awake() {
 }
 
 void Root::start() {
-    Game::init(this);
+    GameInit::init(this);
     sizeCameras();
     if (Game::sdkMgr && Game::sdkMgr->YMHelper) Game::sdkMgr->YMHelper->RecordGameStart();
 }

@@ -17,7 +17,8 @@ class SDKMgr;
 class UIMgr;
 class TimerComponent;
 
-// The registry every part of the game reaches the managers through. Filled at start-up; its
+// The registry every part of the game reaches the managers through. Filled at start-up
+// (GameInit, in boot); its
 // fields belong to the GameState, so a test or a level check runs with one of its own.
 struct Game {
     static inline RootRefs*& root = GameState::field<RootRefs*>(nullptr);
@@ -32,15 +33,6 @@ struct Game {
     static inline SDKMgr*& sdkMgr = GameState::field<SDKMgr*>(nullptr);
     static inline UIMgr*& uiMgr = GameState::field<UIMgr*>(nullptr);
     static inline TimerComponent*& timer = GameState::field<TimerComponent*>(nullptr);
-
-    // Creates and starts every manager in the fixed start-up order, then asks for the logo
-    // scene. Runs once, when the root starts.
-    static void init(Root* root);
-    // Deletes the managers in reverse order of creation, then puts every field of the
-    // GameState back to its first value (the managers, the run's flags and hooks, the
-    // start-up settings), so a test or a benchmark can boot the game again in the same
-    // process. The game itself never calls it: nothing is torn down on quit.
-    static void shutdown();
 };
 
 } // namespace hopspire

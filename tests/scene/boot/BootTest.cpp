@@ -12,6 +12,7 @@
 #include "ui/FPSDisplay.h"
 #include "ui/MainSceneLayer.h"
 #include "core/EventMgr.h"
+#include "boot/GameInit.h"
 #include "boot/GameMgr.h"
 #include "boot/PlatMgr.h"
 #include "resources/ResMgr.h"
@@ -204,7 +205,7 @@ TEST(Boot, ASecondRootLeavesTheRegistryAlone) {
     auto& other = w.eng->createObject("AnotherRoot").addComponent<Root>();
     w.frames(1);
     engine::Log::setConsole(true);
-    EXPECT_TRUE(log.contains("Game::init: the registry is already built"));
+    EXPECT_TRUE(log.contains("start-up: the registry is already built"));
     EXPECT_EQ(Game::root, first);
     EXPECT_NE(Game::root, &other);
     EXPECT_EQ(Game::sceneMgr, scenes);
@@ -231,7 +232,7 @@ TEST(Boot, ShutdownLeavesNothingOfTheRunBehind) {
     ASSERT_FALSE(TableData::TDialogArr.empty());
     ASSERT_FALSE(tower::TowerMap::mapOverride.empty());
 
-    Game::shutdown();
+    GameInit::shutdown();
     EXPECT_FALSE(Game::root || Game::dataMgr || Game::gameMgr || Game::evnetMgr || Game::sceneMgr ||
                  Game::unitMgr || Game::audioMgr || Game::resMgr || Game::platMgr || Game::sdkMgr ||
                  Game::uiMgr || Game::timer);

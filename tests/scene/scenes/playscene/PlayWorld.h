@@ -1,5 +1,6 @@
 #pragma once
 #include "boot/GameEngine.h"
+#include "boot/GameInit.h"
 #include "scene/CatalogOptions.h"
 #include "core/GameState.h"
 #include "core/DynamicGameData.h"
@@ -54,8 +55,7 @@ struct PlayWorld {
     }
 
     ~PlayWorld() {
-        using hopspire::Game;
-        Game::shutdown();
+        hopspire::GameInit::shutdown();
         eng.reset();
         engine::Log::setConsole(true);
         std::error_code ec;
