@@ -16,7 +16,7 @@ if grep -q '"preload"' store.json; then
   grep -q '"scene": "GameScene"' store.json || fail "snapshot scene: $(grep '"scene"' store.json)"
 fi
 
-if "$HOPSPIRE" --help 2>&1 | grep -q -- '--channel'; then
+if "$HOPSPIRE" --help 2>&1 | grep -- '--channel' >/dev/null; then
   echo '{"frame": 200, "click": "MainScene/loginBtn"}' > direct.jsonl
   "$HOPSPIRE" --headless --frames 320 --input direct.jsonl --log direct.txt --data-dir direct --channel none \
     || fail "run without services exited $?"

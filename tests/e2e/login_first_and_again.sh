@@ -23,7 +23,7 @@ grep -q '已登录' again.log || fail "second launch did not find the account"
 grep -q 'scene "GameScene" shown' again.log || fail "second launch did not reach the play scene"
 [[ $(starts) -eq 2 ]] || fail "two launches recorded $(starts) game starts"
 
-if "$HOPSPIRE" --help | grep -q -- '--channel'; then
+if "$HOPSPIRE" --help | grep -- '--channel' >/dev/null; then
   "$HOPSPIRE" --headless --frames 600 --input again.jsonl --data-dir data --log none.log --channel none \
     2>/dev/null || fail "launch without services exited $?"
   [[ $(starts) -eq 2 ]] || fail "a launch without services recorded a game start"

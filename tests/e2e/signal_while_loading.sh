@@ -13,10 +13,10 @@ for sig in TERM INT; do
   # Signal once the run is inside the read (it has the pipe open), however slow its start.
   for _ in $(seq 600); do
     kill -0 $game 2>/dev/null || fail "the run ended before the signal"
-    ls -l /proc/$game/fd 2>/dev/null | grep -q 'catalog.json' && break
+    ls -l /proc/$game/fd 2>/dev/null | grep 'catalog.json' >/dev/null && break
     sleep 0.1
   done
-  ls -l /proc/$game/fd 2>/dev/null | grep -q 'catalog.json' || fail "the run never opened its catalog"
+  ls -l /proc/$game/fd 2>/dev/null | grep 'catalog.json' >/dev/null || fail "the run never opened its catalog"
   kill -s $sig $game
   for _ in $(seq 50); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
   if kill -0 $game 2>/dev/null; then

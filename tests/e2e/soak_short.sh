@@ -7,5 +7,6 @@ source "$(dirname "$0")/lib.bash"
 # step shows as megabytes.
 growth=(--max-growth-kb 1024)
 # The address sanitizer holds freed memory back on purpose: there the figure says nothing.
-if ldd "$HOPSPIRE" 2>/dev/null | grep -q libasan; then growth=(--max-growth-kb 1000000); fi
+# (grep reads all of ldd's output: with -q it stops early, and pipefail sees ldd's broken pipe.)
+if ldd "$HOPSPIRE" 2>/dev/null | grep libasan >/dev/null; then growth=(--max-growth-kb 1000000); fi
 bash "$SRC/scripts/soak" --frames 24000 --seed 7 --bin "$HOPSPIRE" --out "$WORK/soak" "${growth[@]}" || fail "soak failed"
