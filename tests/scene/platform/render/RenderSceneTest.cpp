@@ -9,6 +9,7 @@
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/VirtualCamera.h"
+#include "support/SurfacePixel.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,15 +30,8 @@ namespace {
 constexpr float FrameTime = 1.0f / 60;
 const std::string Data = std::string(HOPSPIRE_TEST_DATA) + "/render/";
 
-struct Rgb {
-    int r, g, b;
-};
-Rgb pixel(SDL_Surface* s, int x, int y) {
-    Uint32 v = static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
-    Uint8 r, g, b;
-    SDL_GetRGB(v, s->format, &r, &g, &b);
-    return {r, g, b};
-}
+using surface::Rgb;
+using surface::pixel;
 bool near(Rgb p, Rgb q, int tol = 12) {
     return std::abs(p.r - q.r) <= tol && std::abs(p.g - q.g) <= tol && std::abs(p.b - q.b) <= tol;
 }

@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/SdlImage.h"
 #include "platform/render/SdlRenderer.h"
+#include "support/SurfacePixel.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -20,16 +21,8 @@ namespace {
 const std::string Data = std::string(HOPSPIRE_TEST_DATA) + "/render/";
 constexpr Color White{1, 1, 1, 1};
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb pixel(SDL_Surface* s, int x, int y) {
-    Uint32 v = static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
-    Uint8 r, g, b;
-    SDL_GetRGB(v, s->format, &r, &g, &b);
-    return {r, g, b};
-}
+using surface::Rgb;
+using surface::pixel;
 
 bool near(Rgb p, Rgb q, int tol = 40) {
     return std::abs(p.r - q.r) <= tol && std::abs(p.g - q.g) <= tol && std::abs(p.b - q.b) <= tol;

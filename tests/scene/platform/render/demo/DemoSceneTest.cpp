@@ -14,6 +14,7 @@
 #include "platform/render/VirtualCamera.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/UiComponents.h"
+#include "support/SurfacePixel.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -36,16 +37,8 @@ struct LockX : CameraExtension {
     }
 };
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb pixel(SDL_Surface* s, int x, int y) {
-    Uint32 v = static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
-    Uint8 r, g, b;
-    SDL_GetRGB(v, s->format, &r, &g, &b);
-    return {r, g, b};
-}
+using surface::Rgb;
+using surface::pixel;
 
 // How many pixels of a rectangle are dark (text) on the white panel.
 int darkPixels(SDL_Surface* s, int x0, int y0, int x1, int y1) {
