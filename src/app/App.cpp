@@ -176,10 +176,16 @@ int finishRun(Run& run, int lastFrame) {
     if (run.autoplay) std::cout << run.autoplay->report() << "\n";
     // A headless climb is a check: one that stops short of the goal failed.
     const bool climbFailed = run.autoplay && run.options.headless && !run.autoplay->finished();
-    int exitCode =
-        SceneMgr::hasFatalError() || !run.outputsWritten || run.session->render->failedScreenshots() > 0 || climbFailed
-            ? 1
-            : 0;
+    // The rest of a script whose click missed plays a different game from the one it was
+    // written for: the run goes on to its end (its outputs show where it went) but fails.
+    const int missed = run.harness ? run.harness->missedClicks() : 0;
+    if (missed > 0)
+        engine::Log::error(fmt::format("--input: {} scripted click{} found nothing to click; the run failed", missed,
+                                       missed == 1 ? "" : "s"));
+    int exitCode = SceneMgr::hasFatalError() || !run.outputsWritten || run.session->render->failedScreenshots() > 0 ||
+                           climbFailed || missed > 0
+                       ? 1
+                       : 0;
     run.recorder->finish(lastFrame);
     if (!run.options.recordFile.empty() && !run.recorder->write(run.options.recordFile)) exitCode = 1;
     if (!run.options.stateFile.empty() && !run.snapshot.write(run.options.stateFile, e, lastFrame)) exitCode = 1;

@@ -49,6 +49,7 @@ void Harness::click(const ScriptAction& a) {
         engine::Log::error("input line " + std::to_string(a.line) + ": frame " + std::to_string(a.frame) +
                            ": no active object \"" + a.target + "\" to click" +
                            (target ? " (it is not on the screen)" : ""));
+        ++missedClicks_;
         return;
     }
     touch_.press(*at);

@@ -28,6 +28,8 @@ public:
     void applyFrame(int frame);
     // Clicks and app actions go to it by name (touches reach it through the touch screen).
     void setRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
+    // Clicks that found nothing to press: a run with any has not played what its script says.
+    int missedClicks() const { return missedClicks_; }
 
 private:
     void click(const ScriptAction& a);
@@ -37,6 +39,7 @@ private:
     InputScript script_;
     Locator locate_;
     SessionRecorder* recorder_ = nullptr;
+    int missedClicks_ = 0;
 };
 
 } // namespace hopspire::app

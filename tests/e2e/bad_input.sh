@@ -56,4 +56,15 @@ printf '%s\n' '{"frame": 3, "touch": "up"}' '{"frame": 9, "app": "quit"}' > ok.j
 run --headless --frames 10 --input ok.jsonl --screenshot 9:shot.png --state state.json --channel none >/dev/null 2>&1 \
   || fail "a good run exited $?"
 [[ -s shot.png && $(cat state.json) != old ]] || fail "the good run wrote no screenshot or state"
+# A click that finds nothing to press is no bad input (the script is sound; the game was
+# elsewhere): the run plays to its end and writes its outputs, then fails, saying so.
+printf '%s\n' '{"frame": 3, "click": "MainSceneLayer/setBtn"}' > miss.jsonl
+set +e
+out=$(run --headless --frames 10 --input miss.jsonl --state miss.json --channel none 2>&1 >/dev/null); code=$?
+set -e
+[[ $code -eq 1 ]] || fail "a run whose click missed exited $code, not 1 ($out)"
+grep -qF 'input line 1: frame 3: no active object "MainSceneLayer/setBtn" to click' <<<"$out" \
+  || fail "the missed click is not named: $out"
+grep -qF '1 scripted click found nothing to click; the run failed' <<<"$out" || fail "no failure line: $out"
+[[ -s miss.json ]] || fail "the run whose click missed wrote no state"
 echo "bad_input: ok (${#cases[@]} bad command lines)"

@@ -9,11 +9,12 @@ export XDG_DATA_HOME="$WORK/xdg" XDG_CONFIG_HOME="$WORK/xdg-config"
 "$HOPSPIRE" --headless --frames 10 --channel none --data-dir seed >/dev/null 2>&1 || fail "seed run exited $?"
 sqlite3 seed/save.db "update records set value = json_set(value, '$.showChessBtn', json('true'),
   '$._setting.isGuideEnd', json('true')) where key = 'SaveData'"
-# Sign in, open the token offer, accept it; skip a video that plays; a jump once it is over.
+# Sign in, open the token offer, accept it; a jump once it is over. Where the video plays, it
+# is skipped (a click on a skip button that never came would fail the run).
 printf '%s\n' '{"frame": 240, "click": "loginBtn"}' '{"frame": 300, "click": "signInBtn"}' \
   '{"frame": 450, "click": "MainSceneLayer/chessBtn"}' '{"frame": 510, "click": "AdsLayer/playAdsBtn"}' \
-  '{"frame": 900, "click": "adSkipBtn"}' '{"frame": 1000, "touch": "down", "x": 800, "y": 1600}' \
-  '{"frame": 1010, "touch": "up"}' > ad.jsonl
+  '{"frame": 1000, "touch": "down", "x": 800, "y": 1600}' '{"frame": 1010, "touch": "up"}' > ad.jsonl
+sed '4a {"frame": 900, "click": "adSkipBtn"}' ad.jsonl > ad-skip.jsonl
 # fault | tokens after | jumps after | a log line that must be there | one that must not
 cases=(
   "|3|1|rewardVideoAd show  on main thread:|OnRewardError"
@@ -24,7 +25,9 @@ cases=(
 for c in "${cases[@]}"; do
   IFS='|' read -r fault tokens jumps present absent <<<"$c"
   rm -rf data && cp -r seed data
-  HOPSPIRE_SERVICE_FAULTS=$fault "$HOPSPIRE" --headless --frames 1100 --input ad.jsonl --data-dir data \
+  script=ad.jsonl
+  [[ -n $fault ]] || script=ad-skip.jsonl
+  HOPSPIRE_SERVICE_FAULTS=$fault "$HOPSPIRE" --headless --frames 1100 --input "$script" --data-dir data \
     --log "ad-$fault.log" --state "ad-$fault.json" 2>/dev/null || fail "${fault:-no fault}: exited $?"
   grep -qF "$present" "ad-$fault.log" || fail "${fault:-no fault}: no \"$present\": $(grep -v loadCount "ad-$fault.log" | tail -8)"
   ! grep -qF "$absent" "ad-$fault.log" || fail "${fault:-no fault}: \"$absent\" in the log"

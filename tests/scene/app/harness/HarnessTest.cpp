@@ -77,6 +77,7 @@ TEST_F(HarnessFixture, ClickPressesAndReleasesAtTheNamedObjectThroughTheRaycaste
     EXPECT_EQ(close, 1);
     EXPECT_EQ(other, 0);
     EXPECT_FALSE(touch.isPressed());
+    EXPECT_EQ(h.missedClicks(), 0);
 }
 
 TEST_F(HarnessFixture, ACoveredButtonIsNotClickedBecauseTheFingerLandsOnTheCover) {
@@ -90,7 +91,8 @@ TEST_F(HarnessFixture, ACoveredButtonIsNotClickedBecauseTheFingerLandsOnTheCover
     EXPECT_EQ(clicks, 0);
 }
 
-TEST_F(HarnessFixture, MissingOrInactiveClickTargetsAreLoggedAndTheRunGoesOn) {
+// Each miss is counted: the run fails at its end (a replay that went astray is no success).
+TEST_F(HarnessFixture, MissingOrInactiveClickTargetsAreLoggedCountedAndTheRunGoesOn) {
     auto& b = button("setBtn", canvas, {100, 100});
     b.object().setActive(false);
     Log::setConsole(false);
@@ -104,6 +106,7 @@ TEST_F(HarnessFixture, MissingOrInactiveClickTargetsAreLoggedAndTheRunGoesOn) {
     EXPECT_TRUE(cap.contains("\"nowhere\""));
     EXPECT_TRUE(touch.isPressed()); // later lines still ran
     EXPECT_EQ(touch.primaryPosition(), (Vec2{10, 20}));
+    EXPECT_EQ(h.missedClicks(), 2);
 }
 
 TEST_F(HarnessFixture, AppActionsBecomePauseResumeAndQuit) {
