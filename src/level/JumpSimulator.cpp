@@ -10,6 +10,7 @@
 #include "gameplay/PlayerController.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/TemplateAsset.h"
+#include "platform/core/BoundedFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Touchscreen.h"
@@ -20,8 +21,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace hopspire::level {
 
@@ -63,13 +62,11 @@ bool expandMaps(nlohmann::json& node, const engine::AssetCatalog& catalog, const
                 error = "map \"" + address + "\": the catalog has it as " + entry->kind + ", not text";
                 return false;
             }
-            std::ifstream in(entry->file, std::ios::binary);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (!in && !in.eof()) {
-                error = "map \"" + address + "\": cannot read " + entry->file.string();
+            std::string text, why;
+            if (!engine::BoundedFile::read(entry->file, engine::BoundedFile::AssetLimit, text, why)) {
+                error = "map \"" + address + "\": " + why;
                 return false;
             }
-            std::string why;
             auto tree = tower::readTowerMap(text, address, why);
             if (!tree) {
                 error = why.empty() ? "map \"" + address + "\" cannot be read" : why;
@@ -168,8 +165,12 @@ std::unique_ptr<JumpSimulator> JumpSimulator::fromCatalog(const std::filesystem:
         error = "no template \"" + address + "\" in the catalog";
         return nullptr;
     }
-    std::ifstream in(entry->file);
-    nlohmann::json tower = nlohmann::json::parse(in, nullptr, false);
+    std::string text;
+    if (!engine::BoundedFile::read(entry->file, engine::BoundedFile::AssetLimit, text, error)) {
+        error = "template \"" + address + "\": " + error;
+        return nullptr;
+    }
+    nlohmann::json tower = nlohmann::json::parse(text, nullptr, false);
     if (tower.is_discarded()) {
         error = entry->file.string() + ": not valid JSON";
         return nullptr;

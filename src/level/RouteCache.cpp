@@ -3,6 +3,7 @@
 #include "gameplay/PlayerController.h"
 #include "level/Bytes.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/core/BoundedFile.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Physics2D.h"
 
@@ -40,10 +41,12 @@ struct Hash {
         add(&n, sizeof n);
         add(s.data(), s.size());
     }
-    bool addFile(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return false;
-        add(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    // A file past the game's bound for its kind has no key: the planner then reads it and
+    // says why it cannot.
+    bool addFile(const std::filesystem::path& file, std::size_t limit) {
+        std::string bytes, why;
+        if (!engine::BoundedFile::read(file, limit, bytes, why)) return false;
+        add(bytes);
         return true;
     }
 };
@@ -234,13 +237,13 @@ std::string RouteCache::keyFor(const std::filesystem::path& assets, const std::s
     if (stat("/proc/self/exe", &self) == 0) {
         h.add(fmt::format("{} {} {}", self.st_size, self.st_mtim.tv_sec, self.st_mtim.tv_nsec));
     }
-    if (!h.addFile(assets / "catalog.json")) return {};
+    if (!h.addFile(assets / "catalog.json", engine::BoundedFile::CatalogLimit)) return {};
     // Every template (the pieces, the frog, the scene) and every map, in address order.
     for (const std::string& address : catalog->addresses()) {
         const engine::CatalogEntry* e = catalog->find(address);
         if (e->kind != "template" && e->kind != "text") continue;
         h.add(address);
-        if (!h.addFile(e->file)) return {};
+        if (!h.addFile(e->file, engine::BoundedFile::AssetLimit)) return {};
     }
     return fmt::format("{:016x}{:016x}", h.a, h.b);
 }
@@ -249,9 +252,9 @@ std::filesystem::path RouteCache::fileFor(const std::string& key) const { return
 
 std::optional<ClimbRoute> RouteCache::find(const std::string& key) const {
     if (folder_.empty() || key.empty()) return std::nullopt;
-    std::ifstream in(fileFor(key), std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // A kept route is some hundreds of kilobytes; anything past an asset's bound is not one.
+    std::string bytes, why;
+    if (!engine::BoundedFile::read(fileFor(key), engine::BoundedFile::AssetLimit, bytes, why)) return std::nullopt;
     return decode(bytes, key);
 }
 

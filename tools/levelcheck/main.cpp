@@ -4,6 +4,7 @@
 #include "level/LevelCheck.h"
 #include "level/LevelReport.h"
 #include "level/JumpSimulator.h"
+#include "platform/core/BoundedFile.h"
 #include "platform/core/Log.h"
 
 #include <CLI/CLI.hpp>
@@ -45,9 +46,13 @@ int main(int argc, char** argv) {
     std::string error;
     std::unique_ptr<hopspire::level::JumpSimulator> world;
     if (!towerFile.empty()) {
-        std::ifstream in(towerFile);
-        nlohmann::json t = nlohmann::json::parse(in, nullptr, false);
-        if (!in || t.is_discarded()) {
+        std::string text;
+        if (!engine::BoundedFile::read(towerFile, engine::BoundedFile::AssetLimit, text, error)) {
+            std::cerr << "levelcheck: --tower-file: " << error << "\n";
+            return 2;
+        }
+        nlohmann::json t = nlohmann::json::parse(text, nullptr, false);
+        if (t.is_discarded()) {
             std::cerr << "levelcheck: " << towerFile << ": cannot be read as JSON\n";
             return 2;
         }

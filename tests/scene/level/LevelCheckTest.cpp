@@ -9,8 +9,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -304,6 +307,35 @@ TEST(LevelCheck, BadTowersAreRefusedWithAReason) {
     EXPECT_FALSE(JumpSimulator::fromCatalog(HOPSPIRE_ASSETS_DIR, "CharacterUnit", error, "levels/demo"));
     EXPECT_NE(error.find("no TowerMap node"), std::string::npos) << error;
     engine::Log::setConsole(true);
+}
+
+// A map or tower past the bound of an asset is refused before it is read: a file of a
+// catalog the checker did not write could be anything (sparse files stand in for huge ones).
+TEST(LevelCheck, MapsAndTowersPastTheAssetBoundAreRefusedUnread) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("hopspire-levelcheck-bound-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "catalog.json") << R"({"assets": {
+        "levels/huge": {"file": "huge.json", "kind": "text"},
+        "HugeTower": {"file": "tower.json", "kind": "template"}}})";
+    for (const char* f : {"huge.json", "tower.json"}) {
+        std::ofstream(dir / f) << "{}";
+        fs::resize_file(dir / f, 33u << 20);
+    }
+    engine::Log::setConsole(false);
+    nlohmann::json tower{{"name", "T"},
+                         {"children", {{{"name", "tower"}, {"components", {{{"type", "TowerMap"}, {"map", "levels/huge"}}}}}}}};
+    std::string error;
+    EXPECT_FALSE(JumpSimulator::create(dir.string(), tower, error));
+    EXPECT_NE(error.find("map \"levels/huge\""), std::string::npos) << error;
+    EXPECT_NE(error.find("larger than the 32 MiB"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(JumpSimulator::fromCatalog(dir.string(), "HugeTower", error));
+    EXPECT_NE(error.find("template \"HugeTower\""), std::string::npos) << error;
+    EXPECT_NE(error.find("larger than the 32 MiB"), std::string::npos) << error;
+    engine::Log::setConsole(true);
+    fs::remove_all(dir);
 }
 
 // A map given by name replaces the play scene's own: the demo map is a far smaller tower.
