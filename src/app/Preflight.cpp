@@ -1,9 +1,12 @@
 #include "app/Preflight.h"
 
+#include "boot/TemplateComponents.h"
 #include "gameplay/tower/TowerMapReader.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/JsonText.h"
+#include "platform/assets/TemplateAsset.h"
 #include "platform/core/BoundedFile.h"
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/PrivateFiles.h"
 #include "platform/services/LocalServices.h"
 
@@ -20,8 +23,11 @@ bool canWrite(const char* option, const std::filesystem::path& file, std::string
 }
 
 // Templates and JSON assets are parsed here once so a broken one stops the run at once
-// instead of leaving a layer or scene that never opens.
+// instead of leaving a layer or scene that never opens: a template must also name only
+// component types the game has.
 bool checkAssets(const engine::AssetCatalog& catalog, std::string& error) {
+    engine::ComponentRegistry registry;
+    registerTemplateComponents(registry);
     for (const std::string& address : catalog.addresses()) {
         const engine::CatalogEntry* entry = catalog.find(address);
         if (entry->kind != "template" && entry->kind != "json") continue;
@@ -31,13 +37,17 @@ bool checkAssets(const engine::AssetCatalog& catalog, std::string& error) {
             error = "asset \"" + address + "\": " + why;
             return false;
         }
+        if (entry->kind == "template") {
+            auto parsed = engine::TemplateAsset::parse(shown, bytes, why);
+            if (!parsed || !parsed->namesKnownComponents(registry, why)) {
+                error = "asset \"" + address + "\": " + why;
+                return false;
+            }
+            continue;
+        }
         nlohmann::json doc;
         if (!engine::parseJsonText(bytes, doc, why)) {
             error = "asset \"" + address + "\": " + shown + ": " + why;
-            return false;
-        }
-        if (entry->kind == "template" && !doc.is_object()) {
-            error = "asset \"" + address + "\": " + shown + ": /: expected an object, got " + doc.type_name();
             return false;
         }
     }

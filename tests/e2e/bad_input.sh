@@ -9,6 +9,9 @@ printf '%s\n' '{"frame": 3, "touch": "up"}' '{"frame": 10, "app": "quit"}' > lat
 cp -r "$SRC/assets" assets
 echo '{"name": "SetLayer", "children": [' > assets/templates/SetLayer.json
 cp -r "$SRC/assets" maps
+# A layer opened only late in play, naming a component the game does not have.
+cp -r "$SRC/assets" layers
+sed -i '0,/"type": "Image"/s//"type": "NoSuchWidget"/' layers/templates/EnsureLayer.json
 echo '{"width": 8, "layers": "not a list"}' > maps/levels/demo.json
 run() { "$HOPSPIRE" --data-dir "$WORK/data" "$@"; }
 # options (EMPTY is an empty argument) | what the one line must contain
@@ -34,6 +37,7 @@ cases=(
   "--headless --frames 10 --state /proc/none/state.json|--state: cannot write /proc/none/state.json"
   "--headless --frames 10 --assets $WORK/assets|templates/SetLayer.json: "
   "--headless --frames 10 --assets $WORK/maps --level levels/demo|--level: "
+  "--headless --frames 10 --assets $WORK/layers|asset \"EnsureLayer\": templates/EnsureLayer.json: /children/0/components/1/type: unknown component type \"NoSuchWidget\""
 )
 echo old > state.json
 for c in "${cases[@]}"; do

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 // A parsed template file (a JSON prefab). Parsing only checks that the text is JSON with an
 // object at its root; the tree is checked against the component registry when it is built.
 class TemplateAsset : public Asset {
@@ -22,6 +24,11 @@ public:
     const std::string& label() const { return label_; }
     // The root node, with keys in the order they were written.
     const nlohmann::ordered_json& root() const;
+    // False with `error` = "<label>: <JSON path>: unknown component type "X"" for the first
+    // component the registry does not know, in the tree or in an instance's overrides: a
+    // template that is never built whole (a layer opened late) would otherwise fail only then.
+    // Other faults are left to the build, which reports them.
+    bool namesKnownComponents(const ComponentRegistry& registry, std::string& error) const;
 
 private:
     struct Data;

@@ -379,4 +379,36 @@ TEST(TemplateAsset, ParseReportsTheFileAndPosition) {
     EXPECT_EQ(flag->label(), (Good / "templates/Flag.json").string());
 }
 
+// Without building anything, the first component type the registry lacks is named with its
+// path, wherever it sits: on the root, deep in children, on an instance, in its overrides.
+TEST_F(Instantiation, AnUnknownComponentTypeIsFoundWithoutABuild) {
+    struct Case {
+        const char* json;
+        const char* fault; // empty: every type is known
+    };
+    const Case cases[] = {
+        {R"({"components": [{"type": "Marker"}], "children": [{"components": [{"type": "Marker"}]}]})", ""},
+        {R"({"components": [{"type": "Marker"}, {"type": "Markr"}]})", "/components/1/type: unknown component type \"Markr\""},
+        {R"({"children": [{"name": "a"}, {"children": [{"components": [{"type": "Nope"}]}]}]})",
+         "/children/1/children/0/components/0/type: unknown component type \"Nope\""},
+        {R"({"children": [{"template": "Flag", "components": [{"type": "Nope"}]}]})",
+         "/children/0/components/0/type: unknown component type \"Nope\""},
+        {R"({"template": "Flag", "overrides": {"a/b": {"components": [{"type": "Nope"}]}}})",
+         "/overrides/a~1b/components/0/type: unknown component type \"Nope\""},
+        // Faults of another kind are the build's to report.
+        {R"({"components": [{"name": "no type"}, 3], "children": "not a list"})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::string error;
+        auto t = engine::TemplateAsset::parse("templates/T.json", c.json, error);
+        ASSERT_TRUE(t) << error;
+        const bool known = t->namesKnownComponents(engine.registry(), error);
+        EXPECT_EQ(known, *c.fault == 0) << error;
+        if (*c.fault) {
+            EXPECT_EQ(error, std::string("templates/T.json: ") + c.fault);
+        }
+    }
+}
+
 } // namespace
