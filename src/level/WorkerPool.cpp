@@ -1,5 +1,6 @@
 #include "level/WorkerPool.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/Threads.h"
 
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace hopspire::level {
 
@@ -85,6 +87,7 @@ WorkerPool::WorkerPool(int workers, Handler handler) {
             break;
         }
         if (pid == 0) {
+            engine::Log::leaveToParent("planner worker " + std::to_string(::getpid()));
             ::close(fds[0]);
             for (const Worker& w : workers_) ::close(w.fd);
             std::string request;

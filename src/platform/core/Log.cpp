@@ -15,6 +15,7 @@ struct LogState {
     std::shared_ptr<spdlog::logger> file;
     std::shared_ptr<spdlog::logger> console;
     bool consoleOn = true;
+    std::string consoleMark = "error: ";
     LogCapture* capture = nullptr;
 
     LogState() {
@@ -44,7 +45,7 @@ void info(std::string_view line) {
 void error(std::string_view line) {
     auto& s = state();
     if (s.file) s.file->error("{}", line);
-    if (s.consoleOn) s.console->error("error: {}", line);
+    if (s.consoleOn) s.console->error("{}{}", s.consoleMark, line);
     captureLine(true, line);
 }
 
@@ -70,6 +71,13 @@ void setConsole(bool on) { state().consoleOn = on; }
 
 void flush() {
     if (state().file) state().file->flush();
+}
+
+void leaveToParent(std::string_view who) {
+    auto& s = state();
+    // Closes only this process's copy of the file; the parent's lines were flushed as written.
+    s.file.reset();
+    s.consoleMark = std::string(who) + ": error: ";
 }
 } // namespace Log
 

@@ -16,6 +16,10 @@ bool toFile(const std::string& path);
 // Errors go to stderr unless silenced (tests that provoke errors on purpose silence them).
 void setConsole(bool on);
 void flush();
+// In a process forked from the game (a worker): nothing more goes into the game's log file,
+// whose lines would interleave with the game's own; errors still reach stderr, marked with
+// `who` so that they are not taken for the game's.
+void leaveToParent(std::string_view who);
 } // namespace Log
 
 // Collects log lines for as long as it lives; tests read what the code under test logged.

@@ -2,6 +2,7 @@
 #include "level/LevelCheck.h"
 #include "level/LevelReport.h"
 #include "level/JumpSimulator.h"
+#include "level/WorkerPool.h"
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -336,6 +337,35 @@ TEST(LevelCheck, MapsAndTowersPastTheAssetBoundAreRefusedUnread) {
     EXPECT_NE(error.find("larger than the 32 MiB"), std::string::npos) << error;
     engine::Log::setConsole(true);
     fs::remove_all(dir);
+}
+
+// Workers are copies of the game's process, log file and all: what they log must not go into
+// the game's file between the game's own lines.
+TEST(WorkerPool, WorkersWriteNothingIntoTheGamesLog) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("hopspire-worker-log-" + std::to_string(::getpid()) + ".txt");
+    ASSERT_TRUE(engine::Log::toFile(file.string()));
+    engine::Log::setConsole(false);
+    engine::Log::info("game: before the workers");
+    std::vector<std::string> answers;
+    std::string error;
+    {
+        WorkerPool pool(2, [](const std::string& request) {
+            engine::Log::info("worker: " + request);
+            engine::Log::error("worker error: " + request);
+            return "done " + request;
+        });
+        ASSERT_EQ(pool.size(), 2);
+        ASSERT_TRUE(pool.run({"a", "b", "c", "d"}, answers, error)) << error;
+    }
+    engine::Log::info("game: after the workers");
+    engine::Log::flush();
+    engine::Log::setConsole(true);
+    EXPECT_EQ(answers, (std::vector<std::string>{"done a", "done b", "done c", "done d"}));
+    std::ifstream in(file);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text, "[info] game: before the workers\n[info] game: after the workers\n");
+    fs::remove(file);
 }
 
 // A map given by name replaces the play scene's own: the demo map is a far smaller tower.
