@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <memory>
+#include "support/ScratchPath.h"
 
 using namespace hopspire;
 
@@ -67,7 +68,7 @@ protected:
     engine::Engine eng;
     Root* root = nullptr;
     EventMgr bus;
-    DataMgr data{std::filesystem::temp_directory_path() / "hopspire-gameaudio-unused"};
+    DataMgr data{scratch::path("hopspire-gameaudio-unused")};
     ResMgr res;
     std::unique_ptr<AudioMgr> audio;
 };

@@ -16,6 +16,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "support/ScratchPath.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -203,8 +204,7 @@ class ClimbRecordsStore : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::setConsole(false);
-        dir = fs::temp_directory_path() /
-              ("hopspire-climbs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = scratch::path("hopspire-climbs");
         fs::remove_all(dir);
     }
     void TearDown() override {

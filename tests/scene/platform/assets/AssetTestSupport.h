@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "support/ScratchPath.h"
 
 namespace assets_test {
 
@@ -73,8 +74,7 @@ struct EngineFixture : ::testing::Test {
 struct ScratchAssets {
     std::filesystem::path dir;
     ScratchAssets() {
-        dir = std::filesystem::temp_directory_path() /
-              ("hop_assets_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = scratch::path("hop_assets");
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include "support/ScratchPath.h"
 
 // The game booted headless as the app does (real catalog, root template, systems and
 // component list), without outside services, its save database in a fresh folder. The
@@ -37,9 +38,7 @@ struct PlayWorld {
     // The registry and the run's flags of this test alone.
     hopspire::GameStateScope gameState;
     explicit PlayWorld(engine::EngineConfig config = {}) {
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("hopspire-play-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dataDir = scratch::path("hopspire-play-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::remove_all(dataDir);
         hopspire::Root::dataDir = dataDir;
         hopspire::Root::channelOverride = hopspire::SDKMgr::PublishChannel::None;

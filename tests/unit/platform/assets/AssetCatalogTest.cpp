@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include "support/ScratchPath.h"
 
 namespace fs = std::filesystem;
 using engine::AssetCatalog;
@@ -15,8 +16,7 @@ const fs::path Data = fs::path(HOPSPIRE_TEST_DATA) / "assets";
 struct ScratchRoot {
     fs::path dir;
     explicit ScratchRoot(const std::string& catalog) {
-        dir = fs::temp_directory_path() /
-              ("hop_catalog_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = scratch::path("hop_catalog");
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::ofstream(dir / "catalog.json") << catalog;

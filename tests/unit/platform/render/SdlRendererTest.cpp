@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include "support/ScratchPath.h"
 
 using namespace engine;
 
@@ -218,7 +219,7 @@ TEST_F(SdlRendererTest, AZoomReusesNearPicturesAndASettledSizeGetsItsExactOne) {
 // Pictures of floors passed and of sizes a zoom went through are dropped once they pass the
 // budget, and made again when they come back.
 TEST_F(SdlRendererTest, PicturesNotDrawnLatelyAreDroppedPastTheBudget) {
-    auto dir = std::filesystem::temp_directory_path() / "hopspire_render_budget";
+    auto dir = scratch::path("hopspire_render_budget");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::vector<std::shared_ptr<Image>> floors;
@@ -291,7 +292,7 @@ TEST_F(SdlRendererTest, InTheBackgroundANewSizeDrawsTheNearestPictureUntilItsOwn
 // first shows, and one that is not is drawn from the frame it is ready, small ones at once.
 TEST_F(SdlRendererTest, InTheBackgroundBigPicturesAreMadeAheadOrLeftOutUntilReady) {
     r->rasteriseInBackground(true);
-    auto dir = std::filesystem::temp_directory_path() / "hopspire_render_ahead";
+    auto dir = scratch::path("hopspire_render_ahead");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     auto copy = [&](const char* name) {
@@ -332,7 +333,7 @@ TEST_F(SdlRendererTest, InTheBackgroundBigPicturesAreMadeAheadOrLeftOutUntilRead
 
 TEST_F(SdlRendererTest, ScreenshotRoundTripsThroughPng) {
     r->fillRect({100, 100, 50, 50}, {0, 0, 1, 1});
-    auto dir = std::filesystem::temp_directory_path() / "hopspire_render_unit";
+    auto dir = scratch::path("hopspire_render_unit");
     std::filesystem::remove_all(dir);
     auto file = dir / "nested" / "shot.png";
     ASSERT_TRUE(r->writePng(file));

@@ -69,6 +69,7 @@ TEST(WindowMapping, WindowPointsBecomeScreenPixelsInsideTheViewportOnly) {
 
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
 #include <sanitizer/lsan_interface.h>
+#include "support/ScratchPath.h"
 // The GL drivers behind an offscreen window keep allocations past their unloading, where the
 // leak checker can no longer tell whose they are; they are not the game's to free.
 #define IGNORE_DRIVER_LEAKS __lsan::ScopedDisabler driverAllocations
@@ -95,7 +96,7 @@ TEST(WindowOffscreen, ScreenshotIsTheViewportOfTheWindow) {
     renderer->clear({0, 1, 0, 1});
     renderer->fillRect({0, 0, 10, 10}, {1, 0, 0, 1});
 
-    auto file = std::filesystem::temp_directory_path() / "hopspire_window_shot.png";
+    auto file = scratch::path("hopspire_window_shot").replace_extension(".png");
     ASSERT_TRUE(renderer->writePng(file));
     SDL_Surface* shot = IMG_Load(file.string().c_str());
     ASSERT_NE(shot, nullptr);

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include "support/ScratchPath.h"
 
 using namespace engine;
 
@@ -74,7 +75,7 @@ TEST(DemoScene, SpriteCameraExtensionAndChinesePanelReachThePicture) {
     SceneObject* demo = instantiate(e, *asset);
     ASSERT_TRUE(demo);
 
-    const auto file = std::filesystem::temp_directory_path() / "hopspire_demo_scene.png";
+    const auto file = scratch::path("hopspire_demo_scene").replace_extension(".png");
     std::filesystem::remove(file);
     render.requestScreenshot(3, file);
     for (int i = 0; i < 5; ++i) e.runFrame(1.0f / 60);
