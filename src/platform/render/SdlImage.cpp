@@ -13,7 +13,7 @@ namespace engine {
 
 namespace {
 
-constexpr int MaxImageSide = 4096;
+constexpr int MaxImageSide = SdlImage::MaxSide;
 constexpr std::size_t SizesPerImage = 6;
 // A zooming camera asks for a new size every frame, and rasterising a backdrop again each time
 // stalls those frames. While the size changes, a picture up to ReuseHeadroom larger is drawn
@@ -223,36 +223,77 @@ RasterPicture SdlImage::rasterise(const std::string& svgText, int pw, int ph) {
     return toArgb(surf);
 }
 
-std::optional<std::pair<int, int>> SdlImage::declaredSize(std::string_view svg) {
+namespace {
+// The value of an attribute of the root element, quotes left out; none when it is not there
+// or not quoted.
+std::optional<std::string_view> rootAttribute(std::string_view svg, std::string_view name) {
     const std::size_t open = svg.find("<svg");
     const std::size_t close = open == std::string_view::npos ? open : svg.find('>', open);
     if (close == std::string_view::npos) return std::nullopt;
     const std::string_view tag = svg.substr(open + 4, close - open - 4);
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    auto attribute = [&](std::string_view name) -> std::optional<int> {
-        for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-            if (at == 0 || !space(tag[at - 1])) continue; // a part of another name (stroke-width)
-            std::size_t i = at + name.size();
-            while (i < tag.size() && space(tag[i])) ++i;
-            if (i >= tag.size() || tag[i] != '=') continue;
-            ++i;
-            while (i < tag.size() && space(tag[i])) ++i;
-            if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
-            const std::size_t end = tag.find(tag[i], i + 1);
-            if (end == std::string_view::npos) return std::nullopt;
-            std::string_view value = tag.substr(i + 1, end - i - 1);
-            if (value.size() > 2 && value.substr(value.size() - 2) == "px") value.remove_suffix(2);
-            if (value.empty() || value.size() > 5) return std::nullopt; // units, fractions, percentages
-            int n = 0;
-            for (char c : value) {
-                if (c < '0' || c > '9') return std::nullopt;
-                n = n * 10 + (c - '0');
-            }
-            return n > 0 ? std::optional<int>(n) : std::nullopt;
+    for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        if (at == 0 || !space(tag[at - 1])) continue; // a part of another name (stroke-width)
+        std::size_t i = at + name.size();
+        while (i < tag.size() && space(tag[i])) ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (i < tag.size() && space(tag[i])) ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
+        const std::size_t end = tag.find(tag[i], i + 1);
+        if (end == std::string_view::npos) return std::nullopt;
+        return tag.substr(i + 1, end - i - 1);
+    }
+    return std::nullopt;
+}
+
+std::string_view withoutPx(std::string_view value) {
+    if (value.size() > 2 && value.substr(value.size() - 2) == "px") value.remove_suffix(2);
+    return value;
+}
+} // namespace
+
+std::optional<std::pair<int, int>> SdlImage::declaredSize(std::string_view svg) {
+    auto whole = [&](std::string_view name) -> std::optional<int> {
+        const auto attribute = rootAttribute(svg, name);
+        if (!attribute) return std::nullopt;
+        const std::string_view value = withoutPx(*attribute);
+        if (value.empty() || value.size() > 5) return std::nullopt; // units, fractions, percentages
+        int n = 0;
+        for (char c : value) {
+            if (c < '0' || c > '9') return std::nullopt;
+            n = n * 10 + (c - '0');
         }
-        return std::nullopt;
+        return n > 0 ? std::optional<int>(n) : std::nullopt;
     };
-    const auto w = attribute("width"), h = attribute("height");
+    const auto w = whole("width"), h = whole("height");
+    if (!w || !h) return std::nullopt;
+    return std::make_pair(*w, *h);
+}
+
+std::optional<std::pair<double, double>> SdlImage::statedPixels(std::string_view svg) {
+    auto pixels = [&](std::string_view name) -> std::optional<double> {
+        const auto attribute = rootAttribute(svg, name);
+        if (!attribute) return std::nullopt;
+        const std::string_view value = withoutPx(*attribute);
+        // Digits with at most one point: no exponent, sign or unit.
+        double n = 0, scale = 0;
+        bool digits = false;
+        for (char c : value) {
+            if (c == '.' && scale == 0) {
+                scale = 1;
+            } else if (c >= '0' && c <= '9') {
+                digits = true;
+                if (scale == 0) n = n * 10 + (c - '0');
+                else n += (c - '0') * (scale /= 10);
+                if (n > 1e9) return std::nullopt;
+            } else {
+                return std::nullopt;
+            }
+        }
+        return digits && n > 0 ? std::optional<double>(n) : std::nullopt;
+    };
+    const auto w = pixels("width"), h = pixels("height");
     if (!w || !h) return std::nullopt;
     return std::make_pair(*w, *h);
 }

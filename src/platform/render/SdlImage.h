@@ -100,6 +100,12 @@ public:
     // The width and height the root element states in whole pixels (what the rasteriser makes
     // its natural size of); none for any other form, which only rasterising can measure.
     static std::optional<std::pair<int, int>> declaredSize(std::string_view svgText);
+    // The width and height the root states in pixels, fractions included; none for other units,
+    // percentages or no size (the rasteriser then measures the drawing, which can be any size).
+    static std::optional<std::pair<double, double>> statedPixels(std::string_view svgText);
+    // No picture is made larger than this a side, and none whose own size is larger is loaded:
+    // a file stating 20000 x 20000 px would cost 1.6 GB to rasterise at its natural size.
+    static constexpr int MaxSide = 4096;
 
 private:
     void postRaster(int pw, int ph) const;

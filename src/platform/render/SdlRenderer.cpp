@@ -168,6 +168,16 @@ void SdlRenderer::setViewport(int x, int y, int w, int h) {
 
 // ---------------------------------------------------------------- images
 
+namespace {
+bool fitsMaxSide(const std::string& file, double w, double h) {
+    if (w <= SdlImage::MaxSide && h <= SdlImage::MaxSide) return true;
+    auto px = [](double v) { return std::to_string(static_cast<long long>(std::ceil(v))); };
+    Log::error("renderer: image " + file + ": " + px(w) + " x " + px(h) + " px is larger than the " +
+               std::to_string(SdlImage::MaxSide) + " px a side a picture may be");
+    return false;
+}
+} // namespace
+
 std::shared_ptr<Image> SdlRenderer::loadImage(const std::string& file) {
     if (auto it = images_.find(file); it != images_.end()) return it->second;
     auto img = std::make_shared<SdlImage>();
@@ -183,6 +193,13 @@ std::shared_ptr<Image> SdlRenderer::loadImage(const std::string& file) {
         // Where the root states its size in pixels the picture is only checked by a one-pixel
         // rasterisation; a full one at the natural size would only be thrown away.
         const auto declared = SdlImage::declaredSize(*img->svgData);
+        // A picture's size is known, and bounded, before anything is rasterised at it.
+        const auto stated = SdlImage::statedPixels(*img->svgData);
+        if (!stated) {
+            Log::error("renderer: SVG " + file + ": its root states no width and height in pixels");
+            return nullptr;
+        }
+        if (!fitsMaxSide(file, stated->first, stated->second)) return nullptr;
         SDL_RWops* rw = SDL_RWFromConstMem(img->svgData->data(), static_cast<int>(img->svgData->size()));
         SDL_Surface* natural = rw ? (declared ? IMG_LoadSizedSVG_RW(rw, 1, 1) : IMG_LoadSVG_RW(rw)) : nullptr;
         if (rw) SDL_RWclose(rw);
@@ -196,7 +213,21 @@ std::shared_ptr<Image> SdlRenderer::loadImage(const std::string& file) {
         img->h = declared ? declared->second : natural->h;
         SDL_FreeSurface(natural);
     } else {
-        SDL_Surface* surf = IMG_Load(file.c_str());
+        std::string bytes, why;
+        if (!BoundedFile::read(file, BoundedFile::AssetLimit, bytes, why)) {
+            Log::error("renderer: cannot open image " + why);
+            return nullptr;
+        }
+        // A PNG states its size up front: a small file can hold a huge picture.
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+        auto be32 = [b](std::size_t at) {
+            return static_cast<double>(b[at]) * 16777216 + b[at + 1] * 65536 + b[at + 2] * 256 + b[at + 3];
+        };
+        if (bytes.size() >= 24 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && bytes.compare(12, 4, "IHDR") == 0 &&
+            !fitsMaxSide(file, be32(16), be32(20)))
+            return nullptr;
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        SDL_Surface* surf = rw ? IMG_Load_RW(rw, 1) : nullptr;
         if (!surf) {
             Log::error("renderer: cannot decode image " + file + ": " + IMG_GetError());
             return nullptr;

@@ -368,6 +368,53 @@ TEST_F(SdlRendererTest, BadImagesGiveNullAndAnErrorLine) {
     Log::setConsole(true);
 }
 
+// A picture's size is read from its file before anything is made at it: one past the bound, or
+// of a size the file does not state, is refused with a line saying so (rasterised at its
+// natural size, a 20000 x 20000 px picture took 1.6 GB).
+TEST_F(SdlRendererTest, PicturesLargerThanTheBoundOrOfUnstatedSizeAreRefused) {
+    const auto dir = scratch::path("hopspire_render_sizes");
+    std::filesystem::create_directories(dir);
+    const std::string rect = R"(<rect width="30000" height="30000" fill="red"/></svg>)";
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0\0\0\0\0", 33);
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* fault; // empty: it loads
+        int w = 0, h = 0;
+    };
+    const Case cases[] = {
+        {"declared.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="20000">)" + rect,
+         "20000 x 20000 px is larger than the 4096 px a side"},
+        {"fraction.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000.0" height="8">)" + rect,
+         "20000 x 8 px is larger than the 4096 px a side"},
+        {"unsized.svg", R"(<svg xmlns="http://www.w3.org/2000/svg">)" + rect, "states no width and height in pixels"},
+        {"units.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="1mm">)" + rect,
+         "states no width and height in pixels"},
+        {"huge.png", png, "20000 x 20000 px is larger than the 4096 px a side"},
+        {"edge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4096" height="4096">)" + rect, "", 4096, 4096},
+        {"small.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="12.5" height="10">)" + rect, "", 13, 10},
+    };
+    Log::setConsole(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(dir / c.file, std::ios::binary) << c.text;
+        LogCapture log;
+        auto img = r->loadImage((dir / c.file).string());
+        if (*c.fault) {
+            EXPECT_EQ(img, nullptr);
+            EXPECT_EQ(log.errorCount(), 1);
+            EXPECT_TRUE(log.contains(c.file));
+            EXPECT_TRUE(log.contains(c.fault));
+        } else {
+            ASSERT_NE(img, nullptr);
+            EXPECT_EQ(img->naturalWidth(), c.w);
+            EXPECT_EQ(img->naturalHeight(), c.h);
+        }
+    }
+    Log::setConsole(true);
+    std::filesystem::remove_all(dir);
+}
+
 // The natural size is read from the root's attributes instead of a full rasterisation: it must
 // be the size the rasteriser gives every picture the game ships, and anything it cannot be
 // sure of is left to the rasteriser.
