@@ -2,7 +2,8 @@
 # non-zero exit status, instead of leaving the curtain down forever.
 source "$(dirname "$0")/lib.bash"
 cp -r "$SRC/assets" "$WORK/assets"
-echo '{"name": "LogoScene", "components": [{"type": "NoSuchScene"}]}' > "$WORK/assets/templates/LogoScene.json"
+# (A field the component lacks: the check before the run looks at the component types only.)
+echo '{"name": "LogoScene", "components": [{"type": "LogoScene", "noSuchField": 1}]}' > "$WORK/assets/templates/LogoScene.json"
 set +e
 "$HOPSPIRE" --headless --frames 120 --assets "$WORK/assets" --log "$WORK/log.txt" --data-dir "$WORK/data" 2>"$WORK/err.txt"
 code=$?
