@@ -1,7 +1,13 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Vec.h"
+
+namespace engine {
+class Camera;
+class Rigidbody2D;
+} // namespace engine
 
 namespace hopspire {
 
@@ -9,10 +15,19 @@ enum class MovablePlatformStartDir { Right = 0, Left = 1 };
 
 // A ledge that shuttles sideways between its start and a point moveMaxField units towards
 // startDir, turning at once at both ends, and carries whatever stands on it.
+//
+// A ledge far above or below both the frog and the camera's view is parked: its body sleeps
+// where it is and it keeps count of the steps it owes. When the frog or the view comes near,
+// it makes up those steps with the very arithmetic of a step (so it stands to the bit where it
+// would have) and moves on as before. Without a frog or a camera nothing is parked.
 class MovablePlatform : public engine::Component {
 public:
     // How close to the end of a leg counts as arrived.
     static constexpr float kArriveDistance = 0.01f;
+    // Height from the frog, or beyond the edge of the view, within which a ledge always moves
+    // for real; it parks only a little farther away, so it does not park and wake by turns.
+    static constexpr float kReach = 40.0f;
+    static constexpr float kParkMargin = 8.0f;
 
     MovablePlatformStartDir startDir = MovablePlatformStartDir::Right;
     float speed = 0;
@@ -23,11 +38,14 @@ public:
     void start() override;
     void fixedUpdate(float dt) override;
     void update(float dt) override;
+    void onDisable() override;
     void onCollisionEnter2D(const engine::Collision2D& collision) override;
     void onCollisionExit2D(const engine::Collision2D& collision) override;
 
-    engine::Vec3 direction() const { return _dir; }
-    engine::Vec3 targetPos() const { return _targetPos; }
+    // A parked ledge answers as the moving one would: it makes up its steps first.
+    engine::Vec3 direction() const;
+    engine::Vec3 targetPos() const;
+    bool parked() const { return _parked; }
 
     static void describe(engine::Fields<MovablePlatform>& f) {
         f("startDir", &MovablePlatform::startDir);
@@ -37,8 +55,23 @@ public:
     }
 
 private:
+    // One step's motion from `pos` (world): the next position, turning at the leg's end.
+    engine::Vec2 _advance(engine::Vec2 pos, float dt);
+    // Far from the frog and the view by more than `reach` (false when either is missing).
+    bool _farFromPlay(float reach) const;
+    engine::Camera* _camera() const;
+    void _park();
+    // Makes up the steps owed up to (not including) the current one and wakes the body.
+    void _unpark() const;
+
     engine::Vec3 _dir{1, 0, 0};
     engine::Vec3 _targetPos;
+    engine::Ref<engine::Rigidbody2D> _rb;
+    mutable engine::Ref<engine::Camera> _cam;
+    mutable long long _camLookedAt = -1000;
+    mutable bool _parked = false;
+    // Steps this ledge has let pass while parked.
+    mutable long long _owed = 0;
 };
 
 } // namespace hopspire

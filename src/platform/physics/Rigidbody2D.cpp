@@ -81,4 +81,8 @@ void Rigidbody2D::wakeUp() {
     if (body_) body_->SetAwake(true);
 }
 
+void Rigidbody2D::sleep() {
+    if (body_) body_->SetAwake(false);
+}
+
 } // namespace engine

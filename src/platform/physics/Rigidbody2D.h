@@ -58,6 +58,9 @@ public:
     float rotation() const; // degrees
     bool isAwake() const;
     void wakeUp();
+    // Box2D leaves a sleeping body out of its steps until something wakes it: a move of its
+    // transform, a body that starts touching it, wakeUp.
+    void sleep();
     bool simulated() const { return body_ != nullptr; }
 
     void onEnable() override;

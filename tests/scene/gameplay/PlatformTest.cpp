@@ -3,6 +3,7 @@
 #include "gameplay/DestructiblePlatform.h"
 #include "gameplay/MovablePlatform.h"
 #include "platform/anim/Animation.h"
+#include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 
 #include <algorithm>
@@ -82,6 +83,84 @@ TEST_F(MovablePlatformTest, CarriesTheFrogWhileItStandsOnItAndLetsGoWhenItJumpsO
     seconds(0.3f);
     EXPECT_EQ(crate.parent(), nullptr);
 }
+
+// A ledge far from the frog and the view is parked and makes up its steps when the view
+// comes near: it must then stand, head and aim exactly where a ledge that moved all along
+// does. The twin moves all along beside the frog; both hang under parents at the same x, the
+// parked one far up the tower.
+struct ParkCase {
+    float speed, leg;
+    MovablePlatformStartDir dir;
+    float parentX;
+    int parkedSteps;
+};
+
+class ParkedLedgeTest : public GameplayScene, public ::testing::WithParamInterface<ParkCase> {
+public:
+    MovablePlatform& ledge(const std::string& name, float parentY) {
+        const ParkCase& c = GetParam();
+        SceneObject& parent = object(name + "Floor", {c.parentX, parentY});
+        SceneObject& o = object(name, {c.parentX + 2.1f, parentY + 0.7f}, &parent);
+        o.addComponent<Rigidbody2D>().bodyType = RigidbodyType2D::Kinematic;
+        o.addComponent<BoxCollider2D>().size = {4, 0.8f};
+        auto& mp = o.addComponent<MovablePlatform>();
+        mp.startDir = c.dir;
+        mp.moveMaxField = c.leg;
+        mp.speed = c.speed;
+        return mp;
+    }
+};
+
+TEST_P(ParkedLedgeTest, ComesBackWhereTheLedgeThatMovedAllAlongIs) {
+    const ParkCase& c = GetParam();
+    MovablePlatform& twin = ledge("twin", 0);
+    MovablePlatform& far = ledge("far", 400);
+    Rigidbody2D& rb = frog({0, 5}, true);
+    DynamicGameData::frog = &rb.object();
+    SceneObject& view = object("camera", {0, 0});
+    view.addComponent<Camera>().orthographicSize = 10;
+    // The heading first: asking a parked ledge for it brings the ledge up to date.
+    auto sameState = [&](const char* when) {
+        EXPECT_EQ(far.direction().x, twin.direction().x) << when;
+        EXPECT_EQ(far.targetPos().x, twin.targetPos().x) << when;
+        EXPECT_EQ(far.transform().position().x, twin.transform().position().x) << when;
+    };
+
+    step();
+    step();
+    ASSERT_TRUE(far.parked());
+    ASSERT_FALSE(twin.parked());
+    auto* farBody = far.object().getComponent<Rigidbody2D>();
+    for (int i = 0; i < c.parkedSteps; ++i) step();
+    EXPECT_FALSE(farBody->isAwake()) << "a parked ledge's body sleeps";
+    EXPECT_TRUE(twin.object().getComponent<Rigidbody2D>()->isAwake());
+
+    // The view goes up: the parked ledge comes back, caught up, and moves on in step.
+    view.transform().setPosition({0, 400, 0});
+    step();
+    ASSERT_FALSE(far.parked());
+    sameState("on coming back");
+    for (int i = 0; i < 300; ++i) {
+        step();
+        ASSERT_EQ(far.transform().position().x, twin.transform().position().x) << "step " << i;
+        ASSERT_EQ(far.direction().x, twin.direction().x) << "step " << i;
+    }
+    EXPECT_TRUE(farBody->isAwake());
+    EXPECT_EQ(farBody->position().x, twin.object().getComponent<Rigidbody2D>()->position().x);
+
+    // Asked while parked, a ledge makes up its steps first and answers as the twin does.
+    view.transform().setPosition({0, 0, 0});
+    for (int i = 0; i < c.parkedSteps / 3 + 2; ++i) step();
+    ASSERT_TRUE(far.parked());
+    sameState("asked while parked");
+    EXPECT_FALSE(far.parked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Legs, ParkedLedgeTest,
+                         ::testing::Values(ParkCase{1.5f, 4, MovablePlatformStartDir::Right, 0, 1000},
+                                           ParkCase{1.8f, 4, MovablePlatformStartDir::Left, 3.3f, 777},
+                                           ParkCase{2, 5, MovablePlatformStartDir::Right, -13.7f, 2500},
+                                           ParkCase{1.2f, 3, MovablePlatformStartDir::Left, 0.1f, 41}));
 
 class DestructiblePlatformTest : public GameplayScene {
 public:
