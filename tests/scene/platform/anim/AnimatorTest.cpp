@@ -36,14 +36,14 @@ struct Puppet : Component, Animatable {
 };
 
 // Every hook it hears, with the state's normalized time at that moment.
-struct Probe : StateMachineBehaviour {
+struct StateProbe : StateMachineBehaviour {
     std::string tag;
     float scale = 0;
     static inline std::vector<std::string> journal;
     static inline std::vector<float> times;
-    static void describe(BehaviourFields<Probe>& f) {
-        f("tag", &Probe::tag);
-        f("scale", &Probe::scale);
+    static void describe(BehaviourFields<StateProbe>& f) {
+        f("tag", &StateProbe::tag);
+        f("scale", &StateProbe::scale);
     }
     void OnStateEnter(Animator&, const AnimatorStateInfo& i, int) override { journal.push_back(tag + ":enter:" + i.name); }
     void OnStateUpdate(Animator&, const AnimatorStateInfo& i, int) override { times.push_back(i.normalizedTime); }
@@ -80,10 +80,10 @@ const char* const Machine = R"({
 
 class AnimatorTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { StateMachineBehaviourRegistry::instance().add<Probe>("Probe"); }
+    static void SetUpTestSuite() { StateMachineBehaviourRegistry::instance().add<StateProbe>("Probe"); }
     AnimatorTest() {
-        Probe::journal.clear();
-        Probe::times.clear();
+        StateProbe::journal.clear();
+        StateProbe::times.clear();
         std::string error;
         asset = AnimationAsset::fromJson(Machine, error);
         EXPECT_TRUE(asset) << error;
@@ -128,7 +128,7 @@ TEST_F(AnimatorTest, ATriggerIsUsedUpByTheTransitionThatReadsIt) {
     EXPECT_EQ(animator->currentStateName(), "Hold");
     frames(1);
     EXPECT_EQ(animator->currentStateName(), "Idle");
-    EXPECT_EQ(Probe::journal, (std::vector<std::string>{"idle:enter:Idle", "idle:exit:Idle", "idle:enter:Idle"}));
+    EXPECT_EQ(StateProbe::journal, (std::vector<std::string>{"idle:enter:Idle", "idle:exit:Idle", "idle:enter:Idle"}));
 }
 
 TEST_F(AnimatorTest, ConditionsPickTheFirstTransitionThatHolds) {
@@ -150,21 +150,21 @@ TEST_F(AnimatorTest, ConditionsPickTheFirstTransitionThatHolds) {
     animator->SetFloat("Velocity", -6);
     frames(1);
     EXPECT_EQ(animator->currentStateName(), "Fall");
-    Probe::journal.clear();
+    StateProbe::journal.clear();
     frames(3);
     EXPECT_EQ(animator->currentStateName(), "Fall");
 }
 
 TEST_F(AnimatorTest, StateBehavioursSeeTheNormalizedTimeOfTheirState) {
     frames(10); // 1 s into the 2 s idle clip
-    ASSERT_EQ(Probe::times.size(), 10u);
-    EXPECT_NEAR(Probe::times.front(), 0.05f, 1e-4f);
-    EXPECT_NEAR(Probe::times.back(), 0.5f, 1e-4f);
+    ASSERT_EQ(StateProbe::times.size(), 10u);
+    EXPECT_NEAR(StateProbe::times.front(), 0.05f, 1e-4f);
+    EXPECT_NEAR(StateProbe::times.back(), 0.5f, 1e-4f);
     frames(20); // normalized time keeps counting passes
-    EXPECT_NEAR(Probe::times.back(), 1.5f, 1e-3f);
+    EXPECT_NEAR(StateProbe::times.back(), 1.5f, 1e-3f);
     auto behaviours = animator->behavioursOf("Idle");
     ASSERT_EQ(behaviours.size(), 1u);
-    auto* probe = dynamic_cast<Probe*>(behaviours[0]);
+    auto* probe = dynamic_cast<StateProbe*>(behaviours[0]);
     ASSERT_TRUE(probe);
     EXPECT_EQ(probe->tag, "idle");
     EXPECT_FLOAT_EQ(probe->scale, 2);
@@ -223,7 +223,7 @@ TEST_F(AnimatorTest, ATransitionWithADurationRunsTheSourceUntilItEnds) {
     EXPECT_TRUE(an.IsInTransition());
     an.update(0.1f);
     EXPECT_FALSE(an.IsInTransition());
-    EXPECT_EQ(Probe::journal, (std::vector<std::string>{"a:enter:A", "b:enter:B", "a:exit:A"}));
+    EXPECT_EQ(StateProbe::journal, (std::vector<std::string>{"a:enter:A", "b:enter:B", "a:exit:A"}));
 }
 
 TEST_F(AnimatorTest, UnknownParametersAreReportedOncePerName) {
@@ -240,7 +240,7 @@ TEST_F(AnimatorTest, UnknownParametersAreReportedOncePerName) {
 }
 
 TEST(AnimationAssetTest, BadFilesSayWhereTheyWentWrong) {
-    StateMachineBehaviourRegistry::instance().add<Probe>("Probe");
+    StateMachineBehaviourRegistry::instance().add<StateProbe>("Probe");
     struct Case {
         const char* text;
         const char* expected;

@@ -28,10 +28,10 @@ using namespace engine;
 namespace {
 
 // Keeps the camera on one column whatever it follows: only the body stage's x changes.
-struct LockX : CameraExtension {
+struct ColumnLock : CameraExtension {
     float lockedX = 0;
     std::vector<CameraStage> stages;
-    static void describe(Fields<LockX>& f) { f("lockedX", &LockX::lockedX); }
+    static void describe(Fields<ColumnLock>& f) { f("lockedX", &ColumnLock::lockedX); }
     void postPipelineStageCallback(VirtualCamera&, CameraStage stage, CameraState& state, float) override {
         stages.push_back(stage);
         if (stage == CameraStage::Body) state.rawPosition.x = lockedX;
@@ -68,7 +68,7 @@ TEST(DemoScene, SpriteCameraExtensionAndChinesePanelReachThePicture) {
     auto& render = e.addSystem<RenderSystem>(SdlRenderer::createHeadless(1080, 2400));
     registerRenderComponents(e.registry());
     ui::registerUiComponents(e.registry());
-    e.registry().add<LockX>("LockX");
+    e.registry().add<ColumnLock>("LockX");
 
     auto asset = std::dynamic_pointer_cast<TemplateAsset>(loader.loadNow("Demo"));
     ASSERT_TRUE(asset);
@@ -81,7 +81,7 @@ TEST(DemoScene, SpriteCameraExtensionAndChinesePanelReachThePicture) {
     for (int i = 0; i < 5; ++i) e.runFrame(1.0f / 60);
 
     // The camera followed the frog's y but the extension held x at 0, in the body stage first.
-    auto* lock = demo->find("vcam")->getComponent<LockX>();
+    auto* lock = demo->find("vcam")->getComponent<ColumnLock>();
     ASSERT_FALSE(lock->stages.empty());
     EXPECT_EQ(lock->stages.front(), CameraStage::Body);
     EXPECT_NEAR(render.cameraCenter().x, 0, 1e-3);
