@@ -21,12 +21,12 @@ mkdir -p "$work/clean"
 cp -r "$SRC_ROOT/src" "$work/clean/"
 bash "$CHECK" "$work/clean" > "$work/clean.out" || { cat "$work/clean.out"; fail "the tree as it is does not pass"; }
 
+# One arrow at a time in the same copy: the changed file is put back as it was after its case.
 for c in "${cases[@]}"; do
   IFS='|' read -r file line want <<< "$c"
-  rm -rf "$work/tree"
-  cp -r "$work/clean" "$work/tree"
-  echo "$line" >> "$work/tree/$file"
-  if bash "$CHECK" "$work/tree" > "$work/out"; then fail "$file with '$line' passes"; fi
+  echo "$line" >> "$work/clean/$file"
+  if bash "$CHECK" "$work/clean" > "$work/out"; then fail "$file with '$line' passes"; fi
   grep -q "$want" "$work/out" || { cat "$work/out"; fail "$file with '$line': no line saying '$want'"; }
+  cp "$SRC_ROOT/$file" "$work/clean/$file"
 done
 echo "rooms: ${#cases[@]} forbidden arrows found, the tree as it is passes"
