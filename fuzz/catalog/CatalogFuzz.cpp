@@ -3,7 +3,7 @@
 #include "platform/assets/AssetCatalog.h"
 #include "platform/core/Log.h"
 
-#include <unistd.h>
+#include "ScratchFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,12 +12,10 @@
 
 namespace {
 const std::filesystem::path& root() {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("fuzz-catalog-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d / "templates");
-        return d;
-    }();
-    return dir;
+    static const fuzzing::ScratchFolder scratch{"fuzz-catalog"};
+    static const bool made = std::filesystem::create_directories(scratch.path() / "templates");
+    (void)made;
+    return scratch.path();
 }
 } // namespace
 

@@ -4,7 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/save/SaveStore.h"
 
-#include <unistd.h>
+#include "ScratchFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +14,8 @@
 namespace {
 namespace fs = std::filesystem;
 const fs::path& dir() {
-    static const fs::path d = fs::temp_directory_path() / ("fuzz-database-" + std::to_string(::getpid()));
-    return d;
+    static const fuzzing::ScratchFolder scratch{"fuzz-database"};
+    return scratch.path();
 }
 } // namespace
 

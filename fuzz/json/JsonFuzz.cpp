@@ -7,9 +7,9 @@
 #include "platform/assets/TextAsset.h"
 #include "platform/core/Log.h"
 
-#include <nlohmann/json.hpp>
+#include "ScratchFolder.h"
 
-#include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -29,10 +29,10 @@ int depthOf(const nlohmann::json& j) {
 // A loader whose catalog has one "json" asset, the file each input is written to: the
 // input goes the whole way an asset goes (bounded read, then the kind's decoder).
 struct OneAsset {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("fuzz-json-" + std::to_string(::getpid()));
+    fuzzing::ScratchFolder scratch{"fuzz-json"};
+    const std::filesystem::path& dir = scratch.path();
     std::unique_ptr<engine::AssetLoader> loader;
     OneAsset() {
-        std::filesystem::create_directories(dir);
         std::string error;
         auto catalog = engine::AssetCatalog::parse(dir, R"({"assets": {"fuzz": {"file": "f.json", "kind": "json"}}})",
                                                    "catalog.json", error);

@@ -3,7 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/services/ServiceSettings.h"
 
-#include <unistd.h>
+#include "ScratchFolder.h"
 
 #include <cctype>
 #include <cstddef>
@@ -13,8 +13,8 @@
 
 namespace {
 const std::filesystem::path& file() {
-    static const std::filesystem::path f =
-        std::filesystem::temp_directory_path() / ("fuzz-token-" + std::to_string(::getpid()));
+    static const fuzzing::ScratchFolder scratch{"fuzz-token"};
+    static const std::filesystem::path f = scratch.path() / "token";
     return f;
 }
 } // namespace
