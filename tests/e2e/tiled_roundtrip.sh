@@ -19,7 +19,7 @@ maps=("$SRC"/assets/levels/*.json)
 for map in "${maps[@]}"; do
   name=$(basename "$map")
   out="$WORK/$name"
-  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$WORK" timeout 120 tiled --export-map json "$map" "$out" \
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$WORK" TMPDIR="$WORK" timeout 120 tiled --export-map json "$map" "$out" \
     >"$WORK/tiled.log" 2>&1 || fail "$name: tiled could not export it: $(tail -3 "$WORK/tiled.log")"
   [[ -s $out ]] || fail "$name: tiled wrote nothing"
   jq -S "$essence" "$map" >"$WORK/before.json" || fail "$name: not JSON"

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
 
 namespace scratch {
 
@@ -18,5 +20,24 @@ inline std::filesystem::path path(const std::string& prefix) {
         if (c == '/') c = '_';
     return std::filesystem::temp_directory_path() / name;
 }
+
+// A scratch path owned by a test: whatever is there is removed when it is made, and again when
+// it goes out of scope, also when the test fails on the way (an ASSERT returns early).
+class Owned {
+public:
+    explicit Owned(std::filesystem::path p) : path_(std::move(p)) { clear(); }
+    ~Owned() { clear(); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    void clear() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::filesystem::path path_;
+};
 
 } // namespace scratch

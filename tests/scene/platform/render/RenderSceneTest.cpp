@@ -9,6 +9,7 @@
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/VirtualCamera.h"
+#include "support/ScratchPath.h"
 #include "support/SurfacePixel.h"
 
 #include <nlohmann/json.hpp>
@@ -16,7 +17,6 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -63,22 +63,20 @@ struct GuiProbe : Component {
 // A headless scene filmed by a camera of ortho size 12 at the origin: 100 px per unit,
 // world (0, 0) at screen (540, 1200).
 struct Scene {
+    // One folder per test and process: CTest runs the tests of this file side by side, and
+    // builds of other checkouts may run the same test at the same time. First, so that it goes
+    // last, after the renderer that writes to it.
+    scratch::Owned scratchDir{scratch::path("hopspire_render")};
+    const std::filesystem::path& dir = scratchDir.path();
     Engine engine;
     RenderContext& context = engine.addSystem<RenderContext>();
     RenderSystem& render = engine.addSystem<RenderSystem>(SdlRenderer::createHeadless(1080, 2400));
     SceneObject& cameraObject = engine.createObject("Main Camera");
     Camera& camera = cameraObject.addComponent<Camera>();
-    // One folder per test and process: CTest runs the tests of this file side by side, and
-    // builds of other checkouts may run the same test at the same time.
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("hopspire_render_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-         std::to_string(::getpid()));
 
     Scene() {
         camera.orthographicSize = 12;
         camera.backgroundColor = {0.1f, 0.2f, 0.3f, 1};
-        std::filesystem::remove_all(dir);
     }
     SpriteRenderer& sprite(const char* name, const std::string& file, Vec3 at, Vec2 size,
                            SceneObject* parent = nullptr) {

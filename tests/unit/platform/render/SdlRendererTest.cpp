@@ -219,8 +219,8 @@ TEST_F(SdlRendererTest, AZoomReusesNearPicturesAndASettledSizeGetsItsExactOne) {
 // Pictures of floors passed and of sizes a zoom went through are dropped once they pass the
 // budget, and made again when they come back.
 TEST_F(SdlRendererTest, PicturesNotDrawnLatelyAreDroppedPastTheBudget) {
-    auto dir = scratch::path("hopspire_render_budget");
-    std::filesystem::remove_all(dir);
+    const scratch::Owned scratchDir{scratch::path("hopspire_render_budget")};
+    const auto& dir = scratchDir.path();
     std::filesystem::create_directories(dir);
     std::vector<std::shared_ptr<Image>> floors;
     for (int i = 0; i < 4; ++i) {
@@ -247,7 +247,6 @@ TEST_F(SdlRendererTest, PicturesNotDrawnLatelyAreDroppedPastTheBudget) {
     r->drawImage(*floors.front(), {0, 0, 600, 400}, White);
     EXPECT_EQ(r->rasterisations(), before + 1);
     EXPECT_TRUE(near(pixel(r->surface(), 100, 100), {224, 32, 32}, 10)) << "a dropped picture draws again";
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SdlRendererTest, InTheBackgroundANewSizeDrawsTheNearestPictureUntilItsOwnIsMade) {
@@ -292,8 +291,8 @@ TEST_F(SdlRendererTest, InTheBackgroundANewSizeDrawsTheNearestPictureUntilItsOwn
 // first shows, and one that is not is drawn from the frame it is ready, small ones at once.
 TEST_F(SdlRendererTest, InTheBackgroundBigPicturesAreMadeAheadOrLeftOutUntilReady) {
     r->rasteriseInBackground(true);
-    auto dir = scratch::path("hopspire_render_ahead");
-    std::filesystem::remove_all(dir);
+    const scratch::Owned scratchDir{scratch::path("hopspire_render_ahead")};
+    const auto& dir = scratchDir.path();
     std::filesystem::create_directories(dir);
     auto copy = [&](const char* name) {
         std::filesystem::copy_file(Data + "halves.svg", dir / name);
@@ -328,13 +327,12 @@ TEST_F(SdlRendererTest, InTheBackgroundBigPicturesAreMadeAheadOrLeftOutUntilRead
     r->clear(White);
     r->drawImage(*late, screen, White);
     EXPECT_TRUE(near(pixel(r->surface(), 100, 100), {224, 32, 32}, 10));
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SdlRendererTest, ScreenshotRoundTripsThroughPng) {
     r->fillRect({100, 100, 50, 50}, {0, 0, 1, 1});
-    auto dir = scratch::path("hopspire_render_unit");
-    std::filesystem::remove_all(dir);
+    const scratch::Owned scratchDir{scratch::path("hopspire_render_unit")};
+    const auto& dir = scratchDir.path();
     auto file = dir / "nested" / "shot.png";
     ASSERT_TRUE(r->writePng(file));
 
@@ -372,7 +370,8 @@ TEST_F(SdlRendererTest, BadImagesGiveNullAndAnErrorLine) {
 // of a size the file does not state, is refused with a line saying so (rasterised at its
 // natural size, a 20000 x 20000 px picture took 1.6 GB).
 TEST_F(SdlRendererTest, PicturesLargerThanTheBoundOrOfUnstatedSizeAreRefused) {
-    const auto dir = scratch::path("hopspire_render_sizes");
+    const scratch::Owned scratchDir{scratch::path("hopspire_render_sizes")};
+    const auto& dir = scratchDir.path();
     std::filesystem::create_directories(dir);
     const std::string rect = R"(<rect width="30000" height="30000" fill="red"/></svg>)";
     std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0\0\0\0\0", 33);
@@ -412,7 +411,6 @@ TEST_F(SdlRendererTest, PicturesLargerThanTheBoundOrOfUnstatedSizeAreRefused) {
         }
     }
     Log::setConsole(true);
-    std::filesystem::remove_all(dir);
 }
 
 // The natural size is read from the root's attributes instead of a full rasterisation: it must

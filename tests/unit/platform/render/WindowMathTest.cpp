@@ -96,7 +96,8 @@ TEST(WindowOffscreen, ScreenshotIsTheViewportOfTheWindow) {
     renderer->clear({0, 1, 0, 1});
     renderer->fillRect({0, 0, 10, 10}, {1, 0, 0, 1});
 
-    auto file = scratch::path("hopspire_window_shot").replace_extension(".png");
+    const scratch::Owned shotFile{scratch::path("hopspire_window_shot").replace_extension(".png")};
+    const auto& file = shotFile.path();
     ASSERT_TRUE(renderer->writePng(file));
     SDL_Surface* shot = IMG_Load(file.string().c_str());
     ASSERT_NE(shot, nullptr);

@@ -75,8 +75,8 @@ TEST(DemoScene, SpriteCameraExtensionAndChinesePanelReachThePicture) {
     SceneObject* demo = instantiate(e, *asset);
     ASSERT_TRUE(demo);
 
-    const auto file = scratch::path("hopspire_demo_scene").replace_extension(".png");
-    std::filesystem::remove(file);
+    const scratch::Owned shotFile{scratch::path("hopspire_demo_scene").replace_extension(".png")};
+    const auto& file = shotFile.path();
     render.requestScreenshot(3, file);
     for (int i = 0; i < 5; ++i) e.runFrame(1.0f / 60);
 
