@@ -48,12 +48,14 @@ void GameScene::onEnterStart() {
         return;
     }
     SaveData& save = Game::dataMgr->SaveData();
-    const engine::Vec2 last = save.LastSavePosition();
-    // No save point reached yet: the climb starts at the bottom.
-    if (last.x * last.x + last.y * last.y < 1e-10f) {
+    // The climb goes on where the frog last came to rest, whether or not it has reached a save
+    // point: the time and the jumps go on too. A fresh or restarted record holds no resting
+    // place, and the climb starts at the bottom.
+    const engine::Vec3 rest = save.frogPos;
+    if (rest.x * rest.x + rest.y * rest.y + rest.z * rest.z < 1e-10f) {
         RestartGame();
     } else if (BaseUnit* unit = _Character.get()) {
-        unit->transform().setPosition(save.frogPos);
+        unit->transform().setPosition(rest);
     }
 }
 

@@ -59,28 +59,32 @@ TEST(GameScene, FreshRecordStartsAtTheBottomWithHudGuideCamerasAndCompanion) {
     EXPECT_NEAR(companion->transform().position().x, 10, 1.5f);
 }
 
-// A reached save point puts the frog where it last came to rest; the guide shows only until
-// it has been finished once.
+// The frog goes on from where it last came to rest, with or without a save point reached (a
+// climb below the first one was lost on every relaunch while its time and jumps went on); a
+// record that holds no resting place starts at the bottom. The guide shows only until it has
+// been finished once.
 TEST(GameScene, PlacementAndGuideFollowTheSaveRecord) {
     struct Case {
         const char* name;
         engine::Vec2 lastSave;
+        engine::Vec3 rest;
         bool guideEnd;
         engine::Vec3 expectFrog;
         bool expectGuide;
     };
     const Case cases[] = {
-        {"fresh", {0, 0}, false, {-5, 0, 0}, true},
-        {"save point reached", {2, 16}, true, {2.2f, 15.01f, 0}, false},
-        // Only the exact origin counts as "never saved".
-        {"save point near the origin", {0.001f, 0}, true, {2.2f, 15.01f, 0}, false},
+        {"fresh", {0, 0}, {0, 0, 0}, false, {-5, 0, 0}, true},
+        {"climbed below the first save point", {0, 0}, {2.2f, 15.01f, 0}, true, {2.2f, 15.01f, 0}, false},
+        {"save point reached", {2, 16}, {2.2f, 15.01f, 0}, true, {2.2f, 15.01f, 0}, false},
+        // Only the exact origin counts as "no resting place".
+        {"resting near the origin", {0, 0}, {0.001f, 0.015f, 0}, true, {0.001f, 0.015f, 0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayWorld w;
         hopspire::GameScene* scene = w.play([&](hopspire::SaveData& save) {
             save.UpdatelastSavePosition(c.lastSave);
-            save.frogPos = {2.2f, 15.01f, 0};
+            save.frogPos = c.rest;
             save.GlobalSetting().isGuideEnd = c.guideEnd;
         });
         ASSERT_NE(scene, nullptr);
