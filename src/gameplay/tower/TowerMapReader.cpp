@@ -27,6 +27,10 @@ constexpr double kBandHeight = 10;       // the blend where two floors' backdrop
 constexpr double kWallStone = 4;
 constexpr int kBackdropOrder = -20;
 constexpr int kBandOrder = -19; // over both backdrops, under everything else
+// Above the map's top the camera would show a flat colour: the map's sky fills what it can
+// see there (a half-height of 26.5 units) and reaches down over the last floor's top.
+constexpr double kSkyHeight = 40;
+constexpr double kSkyReach = 6;
 constexpr int kWallOrder = 1;
 
 struct Failed {
@@ -270,11 +274,13 @@ private:
         width_ = wholeNumber(doc, "width", "map", 1, kMaxTiles);
         height_ = wholeNumber(doc, "height", "map", 1, kMaxTiles);
         auto props = properties(doc, {{"originX", Kind::Float}, {"originY", Kind::Float},
-                                      {"floorHeight", Kind::Float, Rule::Positive}},
+                                      {"floorHeight", Kind::Float, Rule::Positive},
+                                      {"sky", Kind::String, Rule::Any, true}},
                                 "map");
         originX_ = props["originX"].get<double>();
         originY_ = props["originY"].get<double>();
         floorHeight_ = props["floorHeight"].get<double>();
+        if (auto sky = props.find("sky"); sky != props.end()) sky_ = sky->second.get<std::string>();
         top_ = originY_ + height_;
     }
 
@@ -389,6 +395,7 @@ private:
     Json build() const {
         Json children = Json::array();
         for (std::size_t i = 0; i < floors_.size(); ++i) children.push_back(buildFloor(floors_[i], static_cast<int>(i) + 1));
+        if (!sky_.empty()) children.push_back(sky());
 
         std::vector<const Piece*> points;
         for (const Piece& s : savePoints_) points.push_back(&s);
@@ -447,6 +454,17 @@ private:
                                              {"size", vec2(width, kBandHeight)},
                                              {"sortingOrder", kBandOrder}}})},
                 {"transform", position(mapMiddle(), f.low)}};
+    }
+
+    // Over the last floor's top and up out of the camera's reach, under every piece.
+    Json sky() const {
+        const double width = std::max(kBackdropWidth, static_cast<double>(width_));
+        return {{"name", "sky"},
+                {"components", Json::array({{{"type", "SpriteRenderer"},
+                                             {"sprite", sky_},
+                                             {"size", vec2(width, kSkyHeight)},
+                                             {"sortingOrder", kBandOrder}}})},
+                {"transform", position(mapMiddle(), top_ - kSkyReach + kSkyHeight / 2)}};
     }
 
     Json wall(const Piece& p, const Floor& f) const {
@@ -531,6 +549,7 @@ private:
     const std::string& source_;
     int width_ = 0, height_ = 0;
     double originX_ = 0, originY_ = 0, floorHeight_ = 0, top_ = 0;
+    std::string sky_; // drawn above the map's top; empty: nothing is
     std::vector<Floor> floors_;
     std::vector<Piece> savePoints_;
     int goal_ = 0;

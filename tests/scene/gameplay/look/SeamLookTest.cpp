@@ -4,6 +4,7 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "gameplay/tower/TowerMap.h"
 #include "scenes/GameScene.h"
 #include "units/BaseUnit.h"
 
@@ -73,6 +74,63 @@ TEST_F(FloorSeam, TwoFloorsBackdropsBlendWhereTheyMeet) {
         EXPECT_GT(far, 15) << "the two floors should still look like two floors";
         EXPECT_LT(near, 0.35 * far) << "a hard seam: the strips either side of it differ by " << near << " against "
                                     << far << " between the floors";
+    }
+}
+
+// Above the map's top the camera sees the map's sky, which the last floor fades into, not a
+// flat band of the camera's colour meeting the floor at a line (a fifth of the screen at the
+// goal). The frog stands on a ledge near the goal, where a player looks at the top; the strips
+// are looked at beside it (the camera follows it sideways), clear of the goal and the walls.
+TEST_F(FloorSeam, TheTopFloorFadesIntoTheSky) {
+    struct Case {
+        const char* map;
+        const char* ledge;
+        float fromX, toX; // of the strips, from the frog
+    };
+    for (const Case& c : {Case{"levels/tower", "tower/map/floor5/ledge20", 2, 7},
+                          Case{"levels/demo", "tower/map/floor1/p10", -7, -2}}) {
+        SCOPED_TRACE(c.map);
+        LookWorld look;
+        hopspire::tower::TowerMap::mapOverride = c.map;
+        hopspire::GameScene* scene = look.w.play([](hopspire::SaveData& s) { s.GlobalSetting().isGuideEnd = true; });
+        ASSERT_NE(scene, nullptr);
+        look.w.frames(60);
+        engine::SceneObject* frog = &scene->character()->object();
+        auto* body = frog->getComponent<engine::Rigidbody2D>();
+        engine::SceneObject* ledge = scene->object().find(c.ledge);
+        ASSERT_NE(ledge, nullptr);
+        const engine::Bounds2D on = ledge->getComponent<engine::BoxCollider2D>()->bounds();
+        for (int settle = 0; settle < 3; ++settle) {
+            frog->transform().setPosition({(on.min.x + on.max.x) / 2, on.max.y + 0.7f, 0});
+            body->setVelocity({0, 0});
+            // Long enough for the new floor's banner to have gone from under the HUD.
+            look.w.frames(settle < 2 ? 2 : 240);
+        }
+        const auto picture = look.capture(std::string("top-") + (c.map + 7));
+        ASSERT_TRUE(picture);
+        const float x = frog->transform().position().x;
+        auto strip = [&](float from, float to) {
+            const engine::Vec2 a = look.render->worldToScreen({x + c.fromX, to}),
+                               b = look.render->worldToScreen({x + c.toX, from});
+            Rgb sum{};
+            int n = 0;
+            for (int y = std::max(0, int(a.y)); y < std::min(LookWorld::H, int(b.y)); ++y)
+                for (int x = std::max(0, int(a.x)); x < std::min(LookWorld::W, int(b.x)); x += 2) {
+                    const SDL_Color px = picture.at(x, y);
+                    sum[0] += px.r, sum[1] += px.g, sum[2] += px.b;
+                    ++n;
+                }
+            EXPECT_GT(n, 100) << "the strip " << from << " to " << to << " is off screen";
+            for (double& v : sum) v /= std::max(n, 1);
+            return sum;
+        };
+        const float top = hopspire::tower::TowerMap::loaded().top;
+        const double near = distance(strip(top - 1, top), strip(top, top + 1));
+        // The HUD covers the screen from some 3.8 units above the top.
+        const double far = distance(strip(top - 5, top - 3), strip(top + 2.5f, top + 3.5f));
+        EXPECT_GT(far, 15) << "the sky should not look like more of the floor";
+        EXPECT_LT(near, 0.35 * far) << "a hard line at the top: the strips either side of it differ by " << near
+                                    << " against " << far << " between the floor and the sky";
     }
 }
 

@@ -87,7 +87,7 @@ Json fixture() {
             {"height", H},
             {"tilesets", Json::array()},
             {"properties", Json::array({prop("originX", "float", OX), prop("originY", "float", OY),
-                                        prop("floorHeight", "float", 90)})},
+                                        prop("floorHeight", "float", 90), prop("sky", "string", "tower/top")})},
             {"layers", Json::array({layer(1, "floor1", floor1), layer(2, "floor2", floor2)})}};
 }
 
@@ -128,7 +128,7 @@ TEST(TowerMapReader, PiecesLandAtTheirWorldPlacesOnTheirFloors) {
     EXPECT_EQ(tree.at("name"), "map");
     std::vector<std::string> names;
     for (const Json& c : tree.at("children")) names.push_back(c.at("name"));
-    EXPECT_EQ(names, (std::vector<std::string>{"floor1", "floor2", "savePoints"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"floor1", "floor2", "sky", "savePoints"}));
     const Json& floor1 = *child(tree, "floor1");
     const Json& floor2 = *child(tree, "floor2");
 
@@ -218,6 +218,19 @@ TEST(TowerMapReader, FloorsAreDrawnWithTheirBackdropAndWallStones) {
     Json plain = fixture();
     plain["layers"][1]["properties"].erase(4);
     EXPECT_FALSE(child(*child(readOk(plain), "floor2"), "band"));
+
+    // The map's sky reaches 6 units down over the last floor's top (190) and 34 up from it,
+    // where the camera can look; a map without one draws nothing there.
+    const Json* sky = child(tree, "sky");
+    ASSERT_TRUE(sky);
+    const Json& air = *component(*sky, "SpriteRenderer");
+    EXPECT_EQ(air.at("sprite"), "tower/top");
+    EXPECT_EQ(air.at("sortingOrder"), -19);
+    expectNear(air.at("size"), {48, 40}, "sky size");
+    expectNear(sky->at("transform").at("position"), {0, 204, 0}, "sky centre");
+    Json skyless = fixture();
+    skyless["properties"].erase(3);
+    EXPECT_FALSE(child(readOk(skyless), "sky"));
 
     // 14 units of wall: stones of 4, 4, 4 and 2 from the bottom, mirrored on the right.
     const Json& floor1 = *child(tree, "floor1");
@@ -311,6 +324,7 @@ TEST(TowerMapReader, BrokenMapsGiveOneLineThatSaysWhere) {
         {"two goals", [&](Json& m) { obj(m, 1, 2) = rect(7, "top", "Goal", -1, 130, 2, 3); },
          {"object 8 \"goal\" (Goal)", "second goal", "object 7"}},
         {"map property missing", [&](Json& m) { m["properties"].erase(2); }, {"map", "property \"floorHeight\""}},
+        {"sky of no name", [&](Json& m) { m["properties"][3]["value"] = ""; }, {"map", "property \"sky\"", "expected a name"}},
         {"floors of no height", [&](Json& m) { m["properties"][2]["value"] = 0; }, {"property \"floorHeight\""}},
         {"other tiles", [&](Json& m) { m["tilewidth"] = 16; }, {"32 x 32"}},
         {"not a map", [&](Json& m) { m = Json::array({1, 2}); }, {"not a Tiled map"}},
