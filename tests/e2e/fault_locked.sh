@@ -10,7 +10,9 @@ DB=$DATA/save.db
   cat "$SRC/tests/e2e/play_demo.jsonl"
   for ((f = 40; f < 2200; f += 50)); do printf '{"frame": %d, "app": "pause"}\n{"frame": %d, "app": "resume"}\n' $f $((f + 2)); done
 } > climb.jsonl
-grep -v GuideLayer climb.jsonl > again.jsonl
+# Later launches have seen the guide and go on from where the frog came to rest (at the goal,
+# the result up): the offers the climb met are not theirs.
+grep -v 'GuideLayer\|AdsLayer' climb.jsonl > again.jsonl
 play() { "$HOPSPIRE" --headless --frames 2200 --level levels/demo --channel none --data-dir "$DATA" "$@"; }
 stored() { sqlite3 "$DB" "SELECT value FROM records WHERE key = 'SaveData'"; }
 

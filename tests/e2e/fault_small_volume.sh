@@ -14,14 +14,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The demo climb with a pause (a save) every other frame: many more commits than jumps.
+# Most of the demo climb, short of the paid save point, with a pause (a save) every other frame: many
+# more commits than jumps.
 FRAMES=2200
 {
-  cat "$SRC/tests/e2e/play_demo.jsonl"
+  jq -c 'select(.frame < 1500)' "$SRC/tests/e2e/play_demo.jsonl"
   for ((f = 40; f < FRAMES; f += 2)); do printf '{"frame": %d, "app": "pause"}\n{"frame": %d, "app": "resume"}\n' $f $((f + 1)); done
 } > climb.jsonl
-# Later launches have seen the guide already.
-grep -v GuideLayer climb.jsonl > again.jsonl
+# Later launches have seen the guide and go on from where the frog came to rest: the offers
+# the climb met are not theirs.
+grep -v 'GuideLayer\|AdsLayer' climb.jsonl > again.jsonl
 play() { "$HOPSPIRE" --headless --frames $FRAMES --level levels/demo --channel none --data-dir "$@"; }
 stored() { sqlite3 "$1/save.db" "SELECT value FROM records WHERE key = 'SaveData'"; }
 # The record on disk against the one the game ended with (the snapshot's "save").
