@@ -8,6 +8,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "services/AdService.h"
 
@@ -24,6 +25,16 @@ void AdsLayer::updateLayer(BaseData* data) {
     const bool ignoreAds = !offer || offer->ignoreAds;
     if (auto* t = noticeTxt.get()) t->text = offer ? offer->noticeTxt : std::string();
     if (auto* area = imgArea.get()) area->setActive(openImg);
+    auto* noticeRect = noticeTxt ? noticeTxt->object().getComponent<engine::ui::RectTransform>() : nullptr;
+    auto* buttonRect = playAdsBtn ? playAdsBtn->object().getComponent<engine::ui::RectTransform>() : nullptr;
+    if (noticeRect && buttonRect) {
+        if (!_noticeHome) _noticeHome = noticeRect->anchoredPosition;
+        engine::Vec2 at = *_noticeHome;
+        // Without the picture: centred between where its top is and the button's top.
+        if (!openImg)
+            at.y = (at.y + noticeRect->sizeDelta.y / 2 + buttonRect->anchoredPosition.y + buttonRect->sizeDelta.y / 2) / 2;
+        noticeRect->anchoredPosition = at;
+    }
     if (auto* img = adBtnImg.get()) img->object().setActive(!ignoreAds);
     if (auto* t = adBtnTxt.get())
         t->alignment = ignoreAds ? engine::TextAnchor::MiddleCenter : engine::TextAnchor::MiddleRight;

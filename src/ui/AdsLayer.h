@@ -1,9 +1,11 @@
 #pragma once
 #include "platform/core/Fields.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Vec.h"
 #include "ui/BaseLayer.h"
 
 #include <memory>
+#include <optional>
 
 namespace engine {
 class SceneObject;
@@ -46,6 +48,9 @@ public:
     static void describe(engine::Fields<AdsLayer>& f);
 
 private:
+    // Where the template puts the sentence; without a picture it moves down into the place the
+    // picture leaves, instead of standing alone at the panel's top over an empty middle.
+    std::optional<engine::Vec2> _noticeHome;
     std::shared_ptr<AdsData> _adsData;
 };
 

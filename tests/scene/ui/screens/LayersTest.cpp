@@ -3,6 +3,7 @@
 #include "core/AdsData.h"
 #include "core/TConstant.h"
 #include "data/InputRecording.h"
+#include "platform/ui/RectTransform.h"
 #include "ui/AdsLayer.h"
 #include "ui/FPSDisplay.h"
 #include "ui/UseChessLayer.h"
@@ -226,6 +227,15 @@ TEST_F(ScreensTest, AdOfferShowsTheOfferAndHandsAcceptedOnesToTheWrapper) {
     EXPECT_TRUE(w().find("AdsLayer/playAdsBtn/adBtnImg"));
     EXPECT_EQ(ads()->adBtnTxt->alignment, engine::TextAnchor::MiddleRight);
     EXPECT_EQ(ads()->playAdsBtn->listenerCount(), 1u);
+    // Without the picture the sentence moves down into the place it leaves, above the button,
+    // instead of standing alone at the panel's top over an empty middle.
+    auto rect = [](const auto& ref) { return ref->object().template getComponent<engine::ui::RectTransform>(); };
+    const engine::ui::RectTransform& area = *ads()->imgArea->getComponent<engine::ui::RectTransform>();
+    const float areaTop = area.anchoredPosition.y + area.sizeDelta.y / 2;
+    const float buttonTop = rect(ads()->playAdsBtn)->anchoredPosition.y + rect(ads()->playAdsBtn)->sizeDelta.y / 2;
+    const float liftNotice = rect(ads()->noticeTxt)->anchoredPosition.y;
+    EXPECT_LT(liftNotice, areaTop);
+    EXPECT_GT(liftNotice - rect(ads()->noticeTxt)->sizeDelta.y / 2, buttonTop);
 
     w().click("AdsLayer/playAdsBtn");
     ASSERT_EQ(handed.size(), 1u);
@@ -238,6 +248,8 @@ TEST_F(ScreensTest, AdOfferShowsTheOfferAndHandsAcceptedOnesToTheWrapper) {
     // Declining drops the offer; off the Android channel accepting hands nothing on.
     w().ui.openLayer(TLayer::AdsLayer, 4, &save);
     EXPECT_TRUE(w().find("AdsLayer/imgArea")) << "shown again for an offer with a picture";
+    EXPECT_GT(rect(ads()->noticeTxt)->anchoredPosition.y - rect(ads()->noticeTxt)->sizeDelta.y / 2, areaTop - 1)
+        << "and the sentence back above it";
     w().click("AdsLayer/closeBtn");
     w().root->SDKChannel = hopspire::SDKMgr::PublishChannel::None;
     w().ui.openLayer(TLayer::AdsLayer, 4, &save);
