@@ -67,31 +67,65 @@ void MovablePlatform::onDisable() {
     if (_parked) _unpark();
 }
 
-engine::Camera* MovablePlatform::_camera() const {
-    if (engine::Camera* c = _cam.get(); c && c->enabled() && c->object().activeInHierarchy()) return c;
-    const long long step = engine().fixedStepCount();
-    if (step - _camLookedAt < kCameraSearchSteps) return nullptr;
-    _camLookedAt = step;
-    _cam = nullptr;
-    // The render system films through the first camera in hierarchy order; the game keeps
-    // it on a root object or one of its children.
-    for (const auto& root : engine().rootObjects()) {
-        if (engine::Camera* c = cameraOf(*root)) return (_cam = c).get();
-        for (const auto& child : root->children())
-            if (engine::Camera* c = cameraOf(*child)) return (_cam = c).get();
+namespace {
+
+// Where the frog and the view are, worked out by the first ledge that asks in a step and
+// shared by the rest. The references keep their objects' lifetimes, so a frog or camera of a
+// later engine is never taken for the old one.
+struct PlayBand {
+    const engine::Engine* engine = nullptr;
+    long long step = -1;
+    engine::Ref<engine::SceneObject> frog;
+    engine::Ref<engine::Camera> camera;
+    long long cameraLookedAt = -1000;
+    bool known = false;
+    float frogY = 0, viewY = 0, viewHalf = 0;
+};
+
+PlayBand& band(const engine::Engine& e) {
+    static PlayBand b;
+    engine::SceneObject* frog = DynamicGameData::frog.get();
+    const long long step = e.fixedStepCount();
+    engine::Camera* cam = b.camera.get();
+    if (cam && !(cam->enabled() && cam->object().activeInHierarchy())) cam = nullptr;
+    if (b.engine == &e && b.step == step && b.frog.get() == frog && (!b.known || cam)) return b;
+    if (b.engine != &e) cam = nullptr;
+    // A new engine may sit where an old one was and count its steps from the start again.
+    const bool lookAgain = b.engine != &e || step < b.cameraLookedAt || step - b.cameraLookedAt >= kCameraSearchSteps;
+    b.engine = &e;
+    b.step = step;
+    b.frog = frog;
+    b.known = false;
+    if (!cam && lookAgain) {
+        b.cameraLookedAt = step;
+        // The render system films through the first camera in hierarchy order; the game
+        // keeps it on a root object or one of its children.
+        for (const auto& root : e.rootObjects()) {
+            if ((cam = cameraOf(*root))) break;
+            for (const auto& child : root->children())
+                if ((cam = cameraOf(*child))) break;
+            if (cam) break;
+        }
+        // Only a search that found nothing waits before the next one.
+        if (cam) b.cameraLookedAt = -kCameraSearchSteps;
     }
-    return nullptr;
+    b.camera = cam;
+    if (!frog || !cam) return b;
+    b.known = true;
+    b.frogY = frog->transform().position().y;
+    b.viewY = cam->transform().position().y;
+    b.viewHalf = std::fabs(cam->orthographicSize);
+    return b;
 }
 
+} // namespace
+
 bool MovablePlatform::_farFromPlay(float reach) const {
-    engine::SceneObject* frog = DynamicGameData::frog.get();
-    if (!frog) return false;
-    engine::Camera* cam = _camera();
-    if (!cam) return false;
+    const PlayBand& b = band(engine());
+    if (!b.known) return false;
     // Height alone: the tower is narrow, and a ledge shuttles sideways only.
     const float y = transform().position().y;
-    if (std::fabs(y - frog->transform().position().y) <= reach) return false;
-    return std::fabs(y - cam->transform().position().y) > std::fabs(cam->orthographicSize) + reach;
+    return std::fabs(y - b.frogY) > reach && std::fabs(y - b.viewY) > b.viewHalf + reach;
 }
 
 void MovablePlatform::_park() {

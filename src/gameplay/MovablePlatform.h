@@ -5,7 +5,6 @@
 #include "platform/core/Vec.h"
 
 namespace engine {
-class Camera;
 class Rigidbody2D;
 } // namespace engine
 
@@ -59,7 +58,6 @@ private:
     engine::Vec2 _advance(engine::Vec2 pos, float dt);
     // Far from the frog and the view by more than `reach` (false when either is missing).
     bool _farFromPlay(float reach) const;
-    engine::Camera* _camera() const;
     void _park();
     // Makes up the steps owed up to (not including) the current one and wakes the body.
     void _unpark() const;
@@ -67,8 +65,6 @@ private:
     engine::Vec3 _dir{1, 0, 0};
     engine::Vec3 _targetPos;
     engine::Ref<engine::Rigidbody2D> _rb;
-    mutable engine::Ref<engine::Camera> _cam;
-    mutable long long _camLookedAt = -1000;
     mutable bool _parked = false;
     // Steps this ledge has let pass while parked.
     mutable long long _owed = 0;

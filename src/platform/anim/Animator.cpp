@@ -34,6 +34,8 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
     clips_.clear();
     anyConditions_.clear();
     stateConditions_.clear();
+    steady_.clear();
+    quiet_ = false;
     current_ = {};
     if (!controller_) return;
     for (const auto& p : controller_->parameters) {
@@ -65,7 +67,32 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
     for (std::size_t i = 0; i < controller_->states.size(); ++i)
         for (const auto& behaviourDef : controller_->states[i].behaviours)
             if (behaviourDef.make) behaviours_[i].push_back(behaviourDef.make());
+
+    auto constant = [](const AnimationClip::Curve& c) {
+        for (const auto& k : c.floats)
+            if (!(k.value == c.floats.front().value)) return false;
+        for (const auto& k : c.strings)
+            if (k.value != c.strings.front().value) return false;
+        return true;
+    };
+    auto byParametersOnly = [](const std::vector<AnimatorController::Transition>& list) {
+        for (const auto& t : list)
+            if (t.hasExitTime) return false;
+        return true;
+    };
+    const bool anyOnParameters = byParametersOnly(controller_->anyStateTransitions);
+    for (std::size_t i = 0; i < controller_->states.size(); ++i) {
+        const AnimationClip* clip = clips_[i];
+        bool steady = anyOnParameters && behaviours_[i].empty() && byParametersOnly(controller_->states[i].transitions);
+        if (clip) {
+            steady = steady && clip->events.empty();
+            for (const auto& c : clip->curves) steady = steady && constant(c);
+        }
+        steady_.push_back(steady);
+    }
 }
+
+void Animator::onEnable() { quiet_ = false; }
 
 // ---------------------------------------------------------------- parameters
 
@@ -98,18 +125,23 @@ const Animator::Value* Animator::param(std::string_view name) const {
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
+    quiet_ = false;
     if (Value* v = param(name, AnimatorParameterType::Float)) v->f = value;
 }
 void Animator::SetInteger(std::string_view name, int value) {
+    quiet_ = false;
     if (Value* v = param(name, AnimatorParameterType::Int)) v->i = value;
 }
 void Animator::SetBool(std::string_view name, bool value) {
+    quiet_ = false;
     if (Value* v = param(name, AnimatorParameterType::Bool)) v->b = value;
 }
 void Animator::SetTrigger(std::string_view name) {
+    quiet_ = false;
     if (Value* v = param(name, AnimatorParameterType::Trigger)) v->b = true;
 }
 void Animator::ResetTrigger(std::string_view name) {
+    quiet_ = false;
     if (Value* v = param(name, AnimatorParameterType::Trigger)) v->b = false;
 }
 float Animator::GetFloat(std::string_view name) const {
@@ -169,6 +201,7 @@ std::vector<StateMachineBehaviour*> Animator::behavioursOf(std::string_view stat
 
 void Animator::enter(const AnimatorController::State& s, float normalizedTime) {
     std::size_t index = static_cast<std::size_t>(&s - controller_->states.data());
+    quiet_ = false;
     current_ = {};
     current_.state = &s;
     current_.time = normalizedTime * clipLength(s);
@@ -275,6 +308,12 @@ void Animator::sample(const StateRun& run) {
 }
 
 void Animator::update(float dt) {
+    if (quiet_) {
+        // What the full update below comes to in a quiet state: the clock moves on.
+        current_.time += dt * speed * current_.state->speed;
+        current_.prevNormalized = normalizedTime(current_);
+        return;
+    }
     if (!controller_ || controller_->states.empty()) return;
     if (!current_.state) {
         const auto* s = controller_->findState(controller_->defaultState);
@@ -324,6 +363,7 @@ void Animator::update(float dt) {
     }
     sample(current_);
     current_.prevNormalized = normalizedTime(current_);
+    quiet_ = !leavingRun_ && current_.state && steady_[static_cast<std::size_t>(current_.state - controller_->states.data())];
 }
 
 } // namespace engine

@@ -21,6 +21,13 @@ namespace engine {
 // (any-state transitions first), then sample the clip. A taken transition consumes the
 // triggers its conditions name. A transition with a duration keeps the source state
 // running (and updating) for that long before it exits; the destination is sampled.
+//
+// A state that writes the same values at every moment (its curves hold one value each, no
+// events, no behaviours) and that only a parameter can leave (no exit times) falls quiet
+// after its first full update: later updates only keep its clock, until a parameter is set,
+// a state is played, the controller changes or the animator is enabled again. What the
+// state writes stays written; the animator no longer writes it again every frame over what
+// other code may have put there.
 class Animator : public Component {
 public:
     // Catalog address of an "animation" asset with states; loaded when the animator wakes.
@@ -55,7 +62,10 @@ public:
     std::vector<StateMachineBehaviour*> behavioursOf(std::string_view stateName) const;
 
     void awake() override;
+    void onEnable() override;
     void update(float dt) override;
+    // Its state writes nothing new until a parameter is set (see above).
+    bool quiet() const { return quiet_; }
 
 private:
     struct Value {
@@ -95,6 +105,9 @@ private:
     std::vector<std::vector<std::vector<int>>> stateConditions_;
     // One set of behaviour instances per state, kept for the animator's life.
     std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours_;
+    // Per state: it may fall quiet (see the class comment).
+    std::vector<bool> steady_;
+    bool quiet_ = false;
     StateRun current_;
     std::unique_ptr<StateRun> leavingRun_;
     const AnimatorController::State* leaving_ = nullptr;

@@ -226,6 +226,75 @@ TEST_F(AnimatorTest, ATransitionWithADurationRunsTheSourceUntilItEnds) {
     EXPECT_EQ(StateProbe::journal, (std::vector<std::string>{"a:enter:A", "b:enter:B", "a:exit:A"}));
 }
 
+// A state that writes the same sprite at every moment and only a parameter can leave falls
+// quiet: its clock must still run exactly as a full update runs it (a twin whose same state
+// has a behaviour, so never quiet, says how), and the next parameter set wakes it.
+TEST_F(AnimatorTest, AQuietStateKeepsItsClockAndWakesOnAParameter) {
+    // Both play Jump at a speed of its own; the twin's Jump also has a behaviour.
+    const std::string jump = R"({"name": "Jump", "clip": "jump",)";
+    auto machine = [&](const std::string& extra) {
+        std::string m = Machine;
+        m.replace(m.find(jump), jump.size(), jump + R"( "speed": 1.3,)" + extra);
+        return m;
+    };
+    std::string error;
+    auto quietAsset = AnimationAsset::fromJson(machine(""), error);
+    ASSERT_TRUE(quietAsset) << error;
+    auto twinAsset = AnimationAsset::fromJson(machine(R"( "behaviours": [{"type": "Probe", "fields": {"tag": "twin"}}],)"), error);
+    ASSERT_TRUE(twinAsset) << error;
+    animator->setController(quietAsset->controller);
+    SceneObject& twinRoot = engine.createObject("twin");
+    auto* twinPuppet = &engine.createObject("body", &twinRoot).addComponent<Puppet>();
+    auto* twin = &twinRoot.addComponent<Animator>();
+    twin->setController(twinAsset->controller);
+
+    const float dts[] = {0.1f, 0.013f, 0.0217f, 1.0f / 60, 0.0333f};
+    auto both = [&](auto&& f) {
+        f(*animator);
+        f(*twin);
+    };
+    auto run = [&](int n) {
+        for (int i = 0; i < n; ++i) engine.runFrame(dts[i % 5]);
+    };
+    both([](Animator& a) { a.speed = 1.7f; });
+    run(1);
+    both([](Animator& a) { a.SetTrigger("IsHold"); });
+    run(1);
+    both([](Animator& a) { a.SetBool("IsGround", false); });
+    run(2); // into Jump, then its first update
+    ASSERT_EQ(animator->currentStateName(), "Jump");
+    ASSERT_EQ(twin->currentStateName(), "Jump");
+    EXPECT_TRUE(animator->quiet());
+    EXPECT_FALSE(twin->quiet());
+    EXPECT_EQ(puppet->strings["sprite"], "jump");
+    for (int i = 0; i < 250; ++i) {
+        engine.runFrame(dts[i % 5]);
+        ASSERT_TRUE(animator->quiet());
+        ASSERT_EQ(animator->GetCurrentAnimatorStateInfo().normalizedTime, twin->GetCurrentAnimatorStateInfo().normalizedTime)
+            << "frame " << i;
+    }
+
+    // Landing: the parameters that lead back to Idle wake it, and Idle's clip shows.
+    both([](Animator& a) { a.SetBool("IsGround", true); });
+    EXPECT_FALSE(animator->quiet());
+    run(1);
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+    EXPECT_EQ(puppet->strings["sprite"], twinPuppet->strings["sprite"]);
+
+    // Enabled again, a quiet animator writes its state's values once more.
+    both([](Animator& a) { a.SetBool("IsGround", false); });
+    both([](Animator& a) { a.SetTrigger("IsHold"); });
+    run(3);
+    ASSERT_EQ(animator->currentStateName(), "Jump");
+    ASSERT_TRUE(animator->quiet());
+    puppet->strings["sprite"] = "scribbled";
+    animator->setEnabled(false);
+    run(1);
+    animator->setEnabled(true);
+    run(1);
+    EXPECT_EQ(puppet->strings["sprite"], "jump");
+}
+
 TEST_F(AnimatorTest, UnknownParametersAreReportedOncePerName) {
     LogCapture log;
     Log::setConsole(false);
