@@ -8,6 +8,7 @@
 #include "platform/assets/AssetLoader.h"
 #include "platform/assets/TemplateAsset.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
@@ -86,6 +87,10 @@ void ResMgr::loadAudioClip(const std::string& name) {
     if (clipDic.count(name)) return;
     _loader->loadAs<engine::AudioClip>(name, [this, name, alive = _alive](auto clip) {
         if (!*alive) return;
+        // Converted for the device while the logo holds, not in the frame that first plays it
+        // (the title's music took some 80 ms of a frame in the page).
+        if (clip && engine::Engine::exists())
+            if (auto* audio = engine::Engine::current().system<engine::AudioSystem>()) audio->prepare(clip);
         clipDic[name] = std::move(clip);
         onLoadFinish();
     });

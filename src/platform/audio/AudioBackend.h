@@ -13,6 +13,9 @@ public:
     using Voice = long long;
     virtual ~AudioBackend() = default;
     virtual const char* name() const = 0;
+    // Makes the clip ready to start (converted to the device's format) ahead of its first
+    // start, which would otherwise pay for it in the frame the sound is wanted.
+    virtual void prepare(const std::shared_ptr<const AudioClip>& clip) {}
     // -1 when the sound cannot start.
     virtual Voice start(const std::shared_ptr<const AudioClip>& clip, bool loop, float gain) = 0;
     virtual void stop(Voice voice) = 0;

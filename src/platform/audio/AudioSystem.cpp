@@ -36,6 +36,10 @@ void AudioSystem::prune(Voices& v) const {
     std::erase_if(v.oneShots, [this](const OneShot& o) { return !backend_->alive(o.voice); });
 }
 
+void AudioSystem::prepare(const std::shared_ptr<const AudioClip>& clip) {
+    if (clip) toPrepare_.push_back(clip);
+}
+
 void AudioSystem::play(AudioSource& source) {
     Voices& v = sources_[&source];
     if (v.main >= 0) backend_->stop(v.main);
@@ -127,6 +131,10 @@ void AudioSystem::perFrame(Engine& engine) {
     for (auto& [src, v] : sources_) refresh(*const_cast<AudioSource*>(src));
     backend_->advance(engine.deltaTime());
     for (auto& [src, v] : sources_) prune(v);
+    if (!toPrepare_.empty()) {
+        backend_->prepare(toPrepare_.front());
+        toPrepare_.pop_front();
+    }
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/EngineSystem.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -28,6 +29,10 @@ public:
 
     AudioBackend& backend() const { return *backend_; }
     const char* backendName() const { return backend_->name(); }
+
+    // A clip that will be played: converted for the device ahead of its first start, one clip a
+    // frame in the order asked (a long clip's conversion is a frame's work of its own).
+    void prepare(const std::shared_ptr<const AudioClip>& clip);
 
     // --- used by AudioSource
     void play(AudioSource& source);
@@ -60,6 +65,7 @@ private:
 
     std::unique_ptr<AudioBackend> backend_;
     std::map<const AudioSource*, Voices> sources_;
+    std::deque<std::shared_ptr<const AudioClip>> toPrepare_;
 };
 
 } // namespace engine

@@ -45,6 +45,8 @@ public:
 
     const char* name() const override { return "SDL_mixer"; }
 
+    void prepare(const std::shared_ptr<const AudioClip>& clip) override { chunkFor(clip); }
+
     Voice start(const std::shared_ptr<const AudioClip>& clip, bool loop, float gain) override {
         Mix_Chunk* chunk = chunkFor(clip);
         if (!chunk) return -1;

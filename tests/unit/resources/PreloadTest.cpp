@@ -1,6 +1,9 @@
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/assets/TemplateAsset.h"
+#include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "resources/ResMgr.h"
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +115,54 @@ TEST_F(Preload, OnlyTheLastCompletionFinishesThePreload) {
     ASSERT_EQ(seen.size(), 7u);
     EXPECT_EQ(seen.back(), std::make_pair(20, false));
     EXPECT_TRUE(res.isPreLoadFinish);
+}
+
+// Tells which clips were readied for the device; plays nothing.
+class ReadyingBackend : public engine::AudioBackend {
+public:
+    explicit ReadyingBackend(std::function<void(const engine::AudioClip&)> readied) : readied_(std::move(readied)) {}
+    const char* name() const override { return "readying"; }
+    void prepare(const std::shared_ptr<const engine::AudioClip>& clip) override { readied_(*clip); }
+    Voice start(const std::shared_ptr<const engine::AudioClip>&, bool, float) override { return -1; }
+    void stop(Voice) override {}
+    void pause(Voice) override {}
+    void resume(Voice) override {}
+    void setGain(Voice, float) override {}
+    void setLoop(Voice, bool) override {}
+    bool playing(Voice) const override { return false; }
+    bool alive(Voice) const override { return false; }
+    float position(Voice) const override { return 0; }
+
+private:
+    std::function<void(const engine::AudioClip&)> readied_;
+};
+
+TEST_F(Preload, EveryClipThatLoadsIsReadiedForTheDeviceOneAFrameInLoadOrder) {
+    ResMgr res;
+    std::vector<std::string> readied;
+    std::vector<int> frameOf;
+    eng.addSystem<engine::AudioSystem>(std::make_unique<ReadyingBackend>([&](const engine::AudioClip& clip) {
+        readied.push_back(clip.name);
+        frameOf.push_back(eng.frameCount());
+    }));
+    loader->registerKind("clip", [](const engine::CatalogEntry& entry, std::string, std::string& error) {
+        const std::string& name = entry.address;
+        if (name == "storage") { // a clip that fails to load is not readied
+            error = "probe clip";
+            return std::shared_ptr<engine::Asset>();
+        }
+        auto clip = std::make_shared<engine::AudioClip>();
+        clip->name = name;
+        clip->frequency = 22050;
+        clip->channels = 1;
+        clip->pcm.assign(64, 0);
+        return std::shared_ptr<engine::Asset>(clip);
+    });
+    res.init(loader);
+    frames(10);
+    ASSERT_TRUE(res.isPreLoadFinish);
+    EXPECT_EQ(readied, (std::vector<std::string>{"main", "jump", "storageKeep", "uiClick", "savePoint", "liftRun"}));
+    for (std::size_t i = 1; i < frameOf.size(); ++i) EXPECT_EQ(frameOf[i], frameOf[i - 1] + 1) << readied[i];
 }
 
 TEST_F(Preload, CompletionsAfterTheManagerIsGoneAreDropped) {

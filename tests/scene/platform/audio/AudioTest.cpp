@@ -295,6 +295,11 @@ TEST(AudioSystemTest, TheMixerPlaysOnADummyDevice) {
     std::string error;
     s.clip = AudioClip::fromWav(wav(2.0f, 22050, 1), "main", error); // converted to the device's format
     ASSERT_TRUE(s.clip) << error;
+    // Readied ahead (as the preload does), twice: the start plays the readied sound.
+    engine.system<AudioSystem>()->prepare(s.clip);
+    engine.system<AudioSystem>()->prepare(s.clip);
+    engine.runFrame(1.0f / 60);
+    engine.runFrame(1.0f / 60);
     s.loop = true;
     s.Play();
     EXPECT_TRUE(s.isPlaying());
