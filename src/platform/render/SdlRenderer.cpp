@@ -439,7 +439,7 @@ TTF_Font* SdlRenderer::font(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 1000);
     if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second;
     if (fontFailed_) return nullptr;
-    TTF_Font* f = TTF_OpenFont(FontFile, pixelSize);
+    TTF_Font* f = openFont(pixelSize);
     if (!f) {
         Log::error(std::string("renderer: cannot open the font ") + FontFile + ": " + TTF_GetError());
         fontFailed_ = true;
@@ -447,6 +447,24 @@ TTF_Font* SdlRenderer::font(int pixelSize) {
     }
     fonts_[pixelSize] = f;
     return f;
+}
+
+// A font file of a few hundred KiB (the page's, cut down to the game's texts) is read once and
+// every size opens from memory: there each glyph's read from the file went through the file
+// system's script and a new size resolved the path again. A large font stays a file.
+TTF_Font* SdlRenderer::openFont(int pixelSize) {
+    constexpr std::uintmax_t KeptFontLimit = 1024 * 1024;
+    if (!fontRead_) {
+        fontRead_ = true;
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(FontFile, ec);
+        std::string error;
+        if (!ec && size <= KeptFontLimit && !BoundedFile::read(FontFile, KeptFontLimit, fontBytes_, error))
+            fontBytes_.clear();
+    }
+    if (fontBytes_.empty()) return TTF_OpenFont(FontFile, pixelSize);
+    SDL_RWops* rw = SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size()));
+    return rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
 }
 
 int SdlRenderer::textWidth(TTF_Font* f, const std::string& s) {

@@ -126,6 +126,7 @@ private:
     int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0;
     std::shared_ptr<Owner> owner_;
     std::map<std::string, std::shared_ptr<Image>> images_;
+    TTF_Font* openFont(int pixelSize);
     std::map<int, TTF_Font*> fonts_;
     // Looked up by views of the text (std::less<>), so a frame that draws the same allocates nothing.
     std::map<std::tuple<std::string, int, std::uint32_t>, CachedText, std::less<>> texts_;
@@ -135,6 +136,9 @@ private:
     int drawCalls_ = 0;
     std::vector<DrawOp>* drawLog_ = nullptr;
     bool fontFailed_ = false;
+    // The font file's bytes when it is small enough to keep (see openFont); outlives the fonts.
+    std::string fontBytes_;
+    bool fontRead_ = false;
     std::unique_ptr<Rasteriser> rasteriser_;
 };
 
