@@ -92,6 +92,14 @@ void openSettingsFromKeyboard() {
     Game::uiMgr->openLayer(TLayer::SetLayer, 1);
 }
 
+// Play with no settings open: the screen belongs to the fingers charging jumps.
+bool playFillsTheScreen() {
+    if (!Game::sceneMgr || !Game::sceneMgr->nowScene) return false;
+    if (Game::sceneMgr->nowScene->getSceneTag() != TScene::GameScene) return false;
+    BaseLayer* settings = Game::uiMgr ? Game::uiMgr->getLayer(TLayer::SetLayer) : nullptr;
+    return !(settings && settings->object().activeInHierarchy());
+}
+
 // The top open layer's active close button, pressed and let go at its centre on the screen.
 bool pressTopCloseButton(engine::Touchscreen& touch) {
     BaseLayer* top = Game::uiMgr ? Game::uiMgr->getTopLayer() : nullptr;
@@ -206,6 +214,7 @@ int runWindowed(std::shared_ptr<Run> run) {
         // How smooth the run was, for the log at the end: the longest frame and the hitches.
         double longest = 0;
         int hitches = 0;
+        std::optional<bool> immersive; // as last told to the host
     };
     constexpr double HitchSeconds = 0.05;
     // Escape is the back key: it presses the close button of the top layer, where a finger
@@ -246,6 +255,10 @@ int runWindowed(std::shared_ptr<Run> run) {
         if (autoplay) dt = std::min(dt, autoplay->longestFrame());
         frames->last = now;
         e.runFrame(dt);
+        if (const bool fills = playFillsTheScreen(); frames->immersive != fills) {
+            frames->immersive = fills;
+            engine::Host::immersive(fills);
+        }
         run->after(e.frameCount() - 1);
         if (run->options.frames && e.frameCount() >= *run->options.frames) e.quit();
         return !e.quitRequested();

@@ -34,6 +34,11 @@ public:
     // test interface, which reads the state snapshot through `state`. Nothing on a desktop.
     static void attach(Engine& engine, Window* window, std::function<std::string()> state);
 
+    // Told when the game starts or stops wanting the whole screen for the fingers (play with
+    // no menu open): a page hides its own controls over the game meanwhile (the full-screen
+    // button). Nothing on a desktop.
+    static void immersive(bool on);
+
     // Hands the player a file the game wrote where they cannot reach its data folder: a page
     // downloads it as `name` (of media type `type`). Nothing on a desktop, where the file in
     // the data folder is theirs already.

@@ -29,6 +29,8 @@ int Host::runFrames(FrameLoop loop) {
 
 void Host::attach(Engine&, Window*, std::function<std::string()>) {}
 
+void Host::immersive(bool) {}
+
 void Host::offerDownload(const std::string&, const std::string&, const std::string&) {}
 
 } // namespace engine

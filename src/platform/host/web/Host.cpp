@@ -16,6 +16,7 @@ extern "C" {
 void hopspire_host_attach();
 void hopspire_host_after_frame();
 void hopspire_host_download(const char* name, const char* bytes, int length, const char* type);
+void hopspire_host_immersive(int on);
 // Hands an SVG picture to the page's picture worker; the answer comes to hopspire_raster_done.
 void hopspire_raster_post(unsigned job, const char* svg, int length, int w, int h);
 }
@@ -44,6 +45,7 @@ void oneFrame() {
     emscripten_cancel_main_loop();
     const int code = running->finish();
     hopspire_host_after_frame();
+    hopspire_host_immersive(0); // a run that ended gives the page its controls back
     attachedEngine = nullptr;
     Log::info("the run ended (exit code " + std::to_string(code) + ")");
 }
@@ -68,6 +70,8 @@ void Host::attach(Engine& engine, Window* window, std::function<std::string()> s
     stateReader = std::move(state);
     hopspire_host_attach();
 }
+
+void Host::immersive(bool on) { hopspire_host_immersive(on ? 1 : 0); }
 
 void Host::offerDownload(const std::string& name, const std::string& bytes, const std::string& type) {
     hopspire_host_download(name.c_str(), bytes.data(), static_cast<int>(bytes.size()), type.c_str());
@@ -109,8 +113,20 @@ EMSCRIPTEN_KEEPALIVE int hopspire_frame_work_count() { return engine::frameWorkC
 
 // A picture back from the worker: the page writes its rows into a surface made here, then
 // hands it over (null: the worker could not make it, it is made on the main thread instead).
+// Every row is written over, so the pixels are not cleared first (for the biggest picture that
+// was some 25 ms of the copy); the surface owns them as a surface SDL made would.
 EMSCRIPTEN_KEEPALIVE SDL_Surface* hopspire_raster_surface(int w, int h) {
-    return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+    const int pitch = w * 4;
+    void* pixels = SDL_SIMDAlloc(static_cast<size_t>(pitch) * static_cast<size_t>(h));
+    if (!pixels) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        SDL_SIMDFree(pixels);
+        return nullptr;
+    }
+    s->flags = (s->flags & ~SDL_PREALLOC) | SDL_SIMD_ALIGNED;
+    return s;
 }
 EMSCRIPTEN_KEEPALIVE void* hopspire_raster_pixels(SDL_Surface* s) { return s->pixels; }
 EMSCRIPTEN_KEEPALIVE int hopspire_raster_pitch(SDL_Surface* s) { return s->pitch; }

@@ -2,6 +2,7 @@
 mergeInto(LibraryManager.library, {
   hopspire_host_attach: function() { Module['hopspireHost'].attach(); },
   hopspire_host_after_frame: function() { Module['hopspireHost'].afterFrame(); },
+  hopspire_host_immersive: function(on) { Module['hopspireHost'].immersive(!!on); },
   hopspire_host_download: function(name, bytes, length, type) {
     Module['hopspireHost'].download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length), UTF8ToString(type));
   },

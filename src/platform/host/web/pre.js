@@ -14,6 +14,8 @@
   });
   Module['arguments'] = args;
 
+  function mark(name) { if (window.hopspire && window.hopspire.mark) window.hopspire.mark(name); }
+
   // The data folder is a copy in memory of what IndexedDB keeps: read in before the game
   // starts, written out at the end of every frame that changed it.
   var data = {mounted: false, failed: '', syncing: false, again: false, synced: '', syncs: 0};
@@ -66,6 +68,7 @@
     data.mounted = true;
     addRunDependency('hopspire-data');
     FS.syncfs(true, function(err) {
+      mark('saves-read');
       if (err) data.failed = String((err && (err.name || err.message)) || err);
       else data.synced = stamp();
       removeRunDependency('hopspire-data');
@@ -74,7 +77,7 @@
 
   // main() returns at once when the frames run as callbacks; returning without them is a
   // start that failed, already said in the console.
-  var attached = false;
+  var attached = false, firstFrame = false;
   Module['postRun'] = [].concat(Module['postRun'] || [], [function() {
     if (!attached && window.hopspire && window.hopspire.onfailed) window.hopspire.onfailed();
   }]);
@@ -87,24 +90,41 @@
   // SVG pictures made by a worker of their own (raster-worker.js, the game's rasteriser built on
   // its own), answered in the order asked. A worker that cannot start or fails answers every
   // picture it had and will get with "not made": the game makes those itself.
-  var raster = {worker: null, lost: false, waiting: [], made: 0, copyMs: 0, longestCopyMs: 0};
+  // An answer's rows go into the game's memory a band at a time, each band a task of its own,
+  // so a big picture (the backdrop's 18 MB) holds the page up for no more than a band; the
+  // answers reach the game whole and in order.
+  var BandBytes = 2 * 1048576;
+  var raster = {worker: null, lost: false, waiting: [], copies: [], made: 0, copyMs: 0, longestCopyMs: 0};
   function rasterAnswer(job, message) {
-    var surface = 0, start = performance.now();
-    if (message && message.pixels) {
-      surface = Module['_hopspire_raster_surface'](message.width, message.height);
-      if (surface) {
-        var at = Module['_hopspire_raster_pixels'](surface), pitch = Module['_hopspire_raster_pitch'](surface);
-        var rows = new Uint8Array(message.pixels), row = message.width * 4;
-        if (pitch === row) HEAPU8.set(rows, at);
-        else for (var y = 0; y < message.height; y++) HEAPU8.set(rows.subarray(y * row, (y + 1) * row), at + y * pitch);
-        raster.made++;
+    raster.copies.push({job: job, message: message, surface: 0, y: 0});
+    if (raster.copies.length === 1) copyBand();
+  }
+  function copyBand() {
+    var start = performance.now(), c = raster.copies[0], m = c.message;
+    if (m && m.pixels && !c.surface && c.y === 0) {
+      c.surface = Module['_hopspire_raster_surface'](m.width, m.height);
+      if (c.surface) {
+        c.at = Module['_hopspire_raster_pixels'](c.surface);
+        c.pitch = Module['_hopspire_raster_pitch'](c.surface);
+        c.rows = new Uint8Array(m.pixels);
       }
     }
-    Module['_hopspire_raster_done'](job, surface, surface ? message.opaqueTop : 0, surface ? message.opaqueBottom : 0);
+    if (c.surface) {
+      var row = m.width * 4, y = c.y, end = Math.min(m.height, y + Math.max(1, Math.floor(BandBytes / row)));
+      if (c.pitch === row) HEAPU8.set(c.rows.subarray(y * row, end * row), c.at + y * row);
+      else for (; y < end; y++) HEAPU8.set(c.rows.subarray(y * row, (y + 1) * row), c.at + y * c.pitch);
+      c.y = end;
+    }
+    if (!c.surface || c.y >= m.height) {
+      raster.copies.shift();
+      if (c.surface) raster.made++;
+      Module['_hopspire_raster_done'](c.job, c.surface, c.surface ? m.opaqueTop : 0, c.surface ? m.opaqueBottom : 0);
+    }
     // The main thread's share of a worker's picture: the copy into the game's memory.
     var spent = performance.now() - start;
     raster.copyMs += spent;
     raster.longestCopyMs = Math.max(raster.longestCopyMs, spent);
+    if (raster.copies.length) setTimeout(copyBand, 0);
   }
   function rasterLost(why) {
     if (raster.lost) return;
@@ -138,6 +158,7 @@
     raster: rasterPost,
     attach: function() {
       attached = true;
+      mark('attached');
       if (data.failed) fail(data.failed);
       var api = window.hopspire = window.hopspire || {};
       api.state = function() { return JSON.parse(UTF8ToString(Module['_hopspire_state']())); };
@@ -161,7 +182,7 @@
         return out;
       };
       api.pictures = function() {
-        return {worker: !!raster.worker && !raster.lost, made: raster.made, waiting: raster.waiting.length,
+        return {worker: !!raster.worker && !raster.lost, made: raster.made, waiting: raster.waiting.length + raster.copies.length,
                 copyMs: raster.copyMs, longestCopyMs: raster.longestCopyMs};
       };
       api.storage = function() {
@@ -174,7 +195,16 @@
       window.addEventListener('pagehide', function() { lifecycle(2); });
       if (api.onready) api.onready();
     },
-    afterFrame: writeOut,
+    afterFrame: function() {
+      if (!firstFrame) { firstFrame = true; mark('first-frame'); }
+      writeOut();
+    },
+    // The page's controls over the game (index.html) follow the game's wish for the whole screen.
+    immersive: function(on) {
+      var api = window.hopspire = window.hopspire || {};
+      api.immersive = on;
+      if (api.onimmersive) api.onimmersive(on);
+    },
     // A file for the player (a saved replay): the browser's download of it, as a link clicked.
     download: function(name, bytes, type) {
       var url = URL.createObjectURL(new Blob([bytes], {type: type}));
