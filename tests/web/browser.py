@@ -63,6 +63,7 @@ class Browser:
         self.port = port
         self.width, self.height, self.scale, self.touchscreen = width, height, scale, touch
         self.console = []
+        self.trace_events, self.trace_done = [], False
         self.next_id = 0
         self.ws = None
         self._connect()
@@ -88,7 +89,11 @@ class Browser:
             self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
     def _event(self, message):
-        if message.get("method") == "Runtime.consoleAPICalled":
+        if message.get("method") == "Tracing.dataCollected":
+            self.trace_events.extend(message["params"]["value"])
+        elif message.get("method") == "Tracing.tracingComplete":
+            self.trace_done = True
+        elif message.get("method") == "Runtime.consoleAPICalled":
             args = message["params"]["args"]
             self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
         elif message.get("method") == "Runtime.exceptionThrown":
@@ -147,6 +152,21 @@ class Browser:
                 raise AssertionError(f"timed out waiting for {what or expression}; console tail:\n" +
                                      "\n".join(self.console[-15:]))
             self.pump(0.1)
+
+    def start_trace(self, categories):
+        """Starts the browser's trace of those categories; stop_trace() returns its events."""
+        self.trace_events, self.trace_done = [], False
+        self.call("Tracing.start", traceConfig={"includedCategories": categories, "recordMode": "recordContinuously"},
+                  transferMode="ReportEvents")
+
+    def stop_trace(self, timeout=60):
+        self.call("Tracing.end")
+        deadline = time.time() + timeout
+        while not self.trace_done:
+            if time.time() > deadline:
+                raise AssertionError("the browser's trace did not end")
+            self.pump(0.1)
+        return self.trace_events
 
     def state(self):
         return self.eval("window.hopspire.state()")
