@@ -11,48 +11,13 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "support/FieldProbe.h"
 #include "support/ScratchPath.h"
 
 namespace assets_test {
 
-enum class Side { Left, Right, Up };
-
-// Every hook it hears lands in a shared journal, with what the fields held at that moment.
-struct Probe : engine::Component {
-    bool b = false;
-    int i = 0;
-    float f = 0;
-    double d = 0;
-    std::string s;
-    engine::Vec2 v2;
-    engine::Vec3 v3;
-    engine::Color c;
-    std::vector<float> floats;
-    std::vector<std::string> strings;
-    std::vector<engine::Vec2> points;
-    std::vector<engine::Vec3> points3;
-    engine::Ref<engine::SceneObject> obj;
-    engine::Ref<Probe> peer;
-    std::vector<engine::Ref<engine::SceneObject>> objs;
-    Side side = Side::Left;
-
-    static inline std::vector<std::string> journal;
-
-    static void describe(engine::Fields<Probe>& f) {
-        f("b", &Probe::b)("i", &Probe::i)("f", &Probe::f)("d", &Probe::d)("s", &Probe::s);
-        f("v2", &Probe::v2)("v3", &Probe::v3)("c", &Probe::c)("floats", &Probe::floats);
-        f("strings", &Probe::strings)("points", &Probe::points)("points3", &Probe::points3);
-        f("obj", &Probe::obj)("peer", &Probe::peer)("objs", &Probe::objs)("side", &Probe::side);
-        // A second name for i, so the order fields are set in shows.
-        f("alsoI", &Probe::i);
-    }
-    void awake() override {
-        journal.push_back("awake " + object().name + " i=" + std::to_string(i) +
-                          " obj=" + (obj ? obj->name : "-") + " peer=" + (peer ? peer->object().name : "-"));
-    }
-    void onEnable() override { journal.push_back("enable " + object().name); }
-    void onDestroy() override { journal.push_back("destroy " + object().name); }
-};
+using Probe = support::FieldProbe;
+using Side = Probe::Side;
 
 struct Marker : engine::Component {};
 
