@@ -45,8 +45,9 @@ void StatsPage::onDestroy() {
 }
 
 void StatsPage::show(bool on) {
-    if (on) refresh();
     if (auto* p = page.get(); p && p->activeSelf() != on) p->setActive(on);
+    // Filled once shown: the switch's knob follows its state only once the page has woken.
+    if (on) refresh();
     // The page covers the settings; their corner button would stick out of it.
     if (auto* b = openBtn.get(); b && b->object().activeSelf() == on) b->object().setActive(!on);
 }

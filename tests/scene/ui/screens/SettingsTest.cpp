@@ -58,6 +58,29 @@ TEST_F(ScreensTest, SettingsShowTheTimeTheClockStoppedAt) {
     EXPECT_EQ(w().textOf("SetLayer/time"), w().textOf("MainSceneLayer/timeTxt"));
 }
 
+// The stats page's ghost switch shows its state from the first look: off (no finished climb has
+// left a ghost) with its knob at the off side, not a grey track with the knob where an "on"
+// switch has it; on, once there is a ghost, with the knob at the on side.
+TEST_F(ScreensTest, TheGhostSwitchShowsItsStateFromTheFirstLook) {
+    w().openHud();
+    w().click("MainSceneLayer/setBtn");
+    w().frames(20);
+    auto ghost = [&] { return w().find("SetLayer/stats/statsPage/ghostToggle"); };
+    auto look = [&](bool on) {
+        w().click("SetLayer/stats/statsBtn");
+        EXPECT_TRUE(ghost());
+        if (!ghost()) return 0.0f;
+        EXPECT_EQ(ghost()->getComponent<engine::ui::Toggle>()->isOn(), on);
+        const float x = ghost()->find("knob")->transform().localPosition().x;
+        w().click("statsPage/backBtn");
+        return x;
+    };
+    const float offX = look(false);
+    EXPECT_LT(offX, 0) << "the knob of a switch that is off sits on the left";
+    w().data->Climbs().ghost.append({1, 2, 0});
+    EXPECT_FLOAT_EQ(look(true), -offX);
+}
+
 TEST_F(ScreensTest, SwitchesStoreTheirStateSendTheirEventAndSlideTheKnob) {
     w().openHud();
     w().click("MainSceneLayer/setBtn");
