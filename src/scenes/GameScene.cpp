@@ -15,6 +15,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/VirtualCamera.h"
+#include "ui/BaseLayer.h"
 #include "ui/UIMgr.h"
 #include "units/BaseUnit.h"
 #include "units/UnitMgr.h"
@@ -113,7 +114,11 @@ void GameScene::RestartGame() {
 void GameScene::RestartGameListener(BaseData* /*data*/) { RestartGame(); }
 
 void GameScene::OnPlayAdsListener(BaseData* data) {
-    if (Game::uiMgr) Game::uiMgr->openLayer(TLayer::AdsLayer, 4, data);
+    if (!Game::uiMgr) return;
+    // The climb is over while its result is up: a frog that went through the goal area and
+    // fell on to a save point would have its offer cover the result.
+    if (BaseLayer* result = Game::uiMgr->getLayer(TLayer::PassLayer); result && result->object().activeSelf()) return;
+    Game::uiMgr->openLayer(TLayer::AdsLayer, 4, data);
 }
 
 } // namespace hopspire

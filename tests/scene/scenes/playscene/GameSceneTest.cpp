@@ -190,4 +190,37 @@ TEST(GameScene, TheResultKeepsTheClimbsTimeWhenTheFrogReentersTheGoal) {
     EXPECT_EQ(shown(), finish);
 }
 
+// Once the result is up the climb is over: a frog that went through the goal area and fell
+// on to a save point below it offers nothing over the result (the offer covered it). After a
+// new climb has started the save point offers again.
+TEST(GameScene, NoOfferCoversTheResult) {
+    PlayWorld w;
+    hopspire::GameScene* scene = w.play([](hopspire::SaveData& s) { s.GlobalSetting().isGuideEnd = true; });
+    ASSERT_NE(scene, nullptr);
+    engine::SceneObject* goal = scene->object().find("tower/map/floor1/goal");
+    engine::SceneObject* point = scene->object().find("tower/map/savePoints/paid");
+    ASSERT_TRUE(goal && point);
+    const engine::Bounds2D area = goal->getComponent<engine::BoxCollider2D>()->bounds();
+    engine::SceneObject* frog = &scene->character()->object();
+    auto* body = frog->getComponent<engine::Rigidbody2D>();
+    auto put = [&](engine::Vec3 at, int frames) {
+        frog->transform().setPosition(at);
+        body->setVelocity({0, 0});
+        w.frames(frames);
+    };
+    const engine::Vec3 onPoint = point->transform().position() + engine::Vec3{0, 0.5f, 0};
+
+    put({(area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2, 0}, 3);
+    ASSERT_TRUE(layerOpen(hopspire::TLayer::PassLayer));
+    put(onPoint, 150);
+    EXPECT_FALSE(layerOpen(hopspire::TLayer::AdsLayer)) << "an offer over the result";
+    EXPECT_TRUE(layerOpen(hopspire::TLayer::PassLayer));
+
+    Game::evnetMgr->sendEvent(hopspire::EEvent::RestartGame);
+    Game::uiMgr->closeLayer(hopspire::TLayer::PassLayer);
+    w.frames(3);
+    put(onPoint, 150);
+    EXPECT_TRUE(layerOpen(hopspire::TLayer::AdsLayer)) << "the save point offers in a climb";
+}
+
 } // namespace
