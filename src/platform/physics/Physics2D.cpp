@@ -67,6 +67,9 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     // once; the rest need no look.
     std::vector<Rigidbody2D*> changedBodies;
     std::vector<Collider2D*> changedColliders;
+    // Bodies pushed by a force since the last step: Box2D would clear the forces of every
+    // body after each step, a loop over the whole world; these are cleared by hand instead.
+    std::vector<Rigidbody2D*> forced;
     // Simulated colliders by their object's layer, so a ray on a layer or two with few
     // colliders tests just those instead of walking the broad phase.
     std::array<std::vector<Collider2D*>, 32> byLayer;
@@ -83,6 +86,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
         world.SetContactListener(this);
         world.SetContactFilter(this);
         world.SetAllowSleeping(true);
+        world.SetAutoClearForces(false);
     }
 
     bool layersCollide(int a, int b) const {
@@ -158,6 +162,7 @@ Physics2D::~Physics2D() {
     for (Rigidbody2D* rb : impl_->bodies) {
         rb->transform().removeWatch(*rb);
         rb->queued_ = false;
+        rb->forced_ = false;
         rb->physics_ = nullptr;
         rb->body_ = nullptr;
     }
@@ -448,6 +453,11 @@ void Physics2D::removeBody(Rigidbody2D& rb, bool silent) {
         std::erase(m.changedBodies, &rb);
         rb.queued_ = false;
     }
+    if (rb.forced_) {
+        std::erase(m.forced, &rb);
+        rb.forced_ = false;
+        rb.force_ = {};
+    }
     if (silent) {
         rb.physics_ = nullptr;
         return;
@@ -700,6 +710,14 @@ void Physics2D::noteChanged(Rigidbody2D& rb) {
     impl_->changedBodies.push_back(&rb);
 }
 
+void Physics2D::noteForced(Rigidbody2D& rb, Vec2 force) {
+    // Summed as Box2D sums it, so taking it off again leaves exactly nothing.
+    rb.force_ = {rb.force_.x + force.x, rb.force_.y + force.y};
+    if (rb.forced_) return;
+    rb.forced_ = true;
+    impl_->forced.push_back(&rb);
+}
+
 void Physics2D::noteChanged(Collider2D& c) {
     if (c.queued_ || !c.physics_) return;
     c.queued_ = true;
@@ -768,6 +786,14 @@ void Physics2D::physicsStep(Engine&, float dt) {
     m.contacts.stepping = true;
     m.world.Step(dt, VelocityIterations, PositionIterations);
     m.contacts.stepping = false;
+    // What Box2D's own clearing would leave: no force on any body (a body that fell asleep
+    // had its force dropped already). The force minus itself is exactly zero.
+    for (Rigidbody2D* rb : m.forced) {
+        if (rb->body_ && rb->body_->IsAwake()) rb->body_->ApplyForceToCenter(-toB2(rb->force_), false);
+        rb->force_ = {};
+        rb->forced_ = false;
+    }
+    m.forced.clear();
     m.runDeferred();
 
     for (auto& [rb, velocity] : moves) {
@@ -781,8 +807,14 @@ void Physics2D::physicsStep(Engine&, float dt) {
     // not moved again by its parent's write.
     auto& moving = m.moving;
     moving.clear();
-    for (Rigidbody2D* rb : m.bodies)
-        if (rb->body_->GetType() != b2_staticBody) moving.push_back({depthOf(rb->object()), rb});
+    for (Rigidbody2D* rb : m.bodies) {
+        const b2Body* b = rb->body_;
+        if (b->GetType() == b2_staticBody) continue;
+        // Asleep, a kinematic body cannot move in a step, and one nothing moved since the last
+        // step stands where its transform does: nothing to write back.
+        if (b->GetType() == b2_kinematicBody && !b->IsAwake() && !rb->queued_) continue;
+        moving.push_back({depthOf(rb->object()), rb});
+    }
     // Stable insertion sort: the list is short and nearly always in order already, and unlike
     // std::stable_sort it needs no buffer.
     for (std::size_t i = 1; i < moving.size(); ++i) {

@@ -76,6 +76,8 @@ private:
     // The body or collider moved or had a setting assigned: the next sync looks at it.
     void noteChanged(Rigidbody2D& rb);
     void noteChanged(Collider2D& c);
+    // A force was applied to the body: it is taken off again after the next step.
+    void noteForced(Rigidbody2D& rb, Vec2 force);
     // Lists the collider under its object's layer now (and under no other).
     void relist(Collider2D& c);
     Collider2D* overlapPointNow(Vec2 point, unsigned layerMask) const;

@@ -57,8 +57,12 @@ void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
 
 void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
     if (!body_ || body_->GetType() != b2_dynamicBody) return;
-    if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulseToCenter({force.x, force.y}, true);
-    else body_->ApplyForceToCenter({force.x, force.y}, true);
+    if (mode == ForceMode2D::Impulse) {
+        body_->ApplyLinearImpulseToCenter({force.x, force.y}, true);
+        return;
+    }
+    body_->ApplyForceToCenter({force.x, force.y}, true);
+    physics_->noteForced(*this, force);
 }
 
 void Rigidbody2D::MovePosition(Vec2 p) {

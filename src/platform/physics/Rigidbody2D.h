@@ -90,6 +90,8 @@ private:
     // Order of joining the simulation: changed bodies are synced in it.
     std::uint64_t seq_ = 0;
     bool queued_ = false; // in the physics system's list of bodies to look at
+    bool forced_ = false; // in its list of bodies pushed by a force this step
+    Vec2 force_{};        // the forces applied since the last step, summed
     Applied applied_{};
     std::optional<Vec2> moveTarget_;
     Vec2 pendingVelocity_{};

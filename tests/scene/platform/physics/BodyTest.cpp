@@ -63,6 +63,10 @@ TEST_F(BodyTest, ForcesAndImpulsesUseTheGivenMass) {
         engine.runFrame(0.02f);
         EXPECT_NEAR(rb.velocity().x, c.velocityAfterOneStep.x, 1e-4f);
         EXPECT_NEAR(rb.velocity().y, c.velocityAfterOneStep.y, 1e-4f);
+        // A force pushes for one step only; the next step finds none left.
+        engine.runFrame(0.02f);
+        EXPECT_NEAR(rb.velocity().x, c.velocityAfterOneStep.x, 1e-4f);
+        EXPECT_NEAR(rb.velocity().y, c.velocityAfterOneStep.y, 1e-4f);
         rb.object().setActive(false);
     }
 }
