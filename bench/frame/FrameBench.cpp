@@ -45,6 +45,7 @@ struct MapFrames {
     double cpu = 0; // seconds over every timed frame
     int frames = 0;
     double bodies = 0, awake = 0, culled = 0, objects = 0;
+    int indexRebuilds = 0; // the renderer gathered its filed sprites afresh (objects came or went)
     int pixels = 0;
     double perFrameMs() const { return frames ? cpu / frames * 1000 : 0; }
 };
@@ -57,6 +58,7 @@ void timeFrames(const bench::Boot& boot, MapFrames& into) {
     for (int i = 0; i < 120; ++i) run.frame();
     engine::Engine& e = run.engine();
     double awakeSum = 0;
+    const int rebuilds0 = run.session->render->spriteIndexRebuilds();
     const double t0 = bench::processCpu();
     for (int i = 0; i < Frames; ++i) {
         run.frame();
@@ -71,6 +73,7 @@ void timeFrames(const bench::Boot& boot, MapFrames& into) {
     into.bodies = e.system<engine::Physics2D>()->bodyCount();
     into.awake = awakeSum / (Frames / 60.0);
     into.culled = run.session->render->culledSprites();
+    into.indexRebuilds += run.session->render->spriteIndexRebuilds() - rebuilds0;
     int objects = 0;
     e.forEachObject([&](engine::SceneObject&) { ++objects; });
     into.objects = objects;
@@ -88,6 +91,8 @@ void report(benchmark::State& state, const MapFrames& tower, const MapFrames& ta
     state.counters["awake_tall"] = tall.awake;
     state.counters["culled_tower"] = tower.culled;
     state.counters["culled_tall"] = tall.culled;
+    state.counters["sprite_index_rebuilds_tower"] = tower.indexRebuilds;
+    state.counters["sprite_index_rebuilds_tall"] = tall.indexRebuilds;
     state.counters["objects_tower"] = tower.objects;
     state.counters["objects_tall"] = tall.objects;
     state.counters["pixels"] = tower.pixels;

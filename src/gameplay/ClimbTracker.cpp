@@ -121,7 +121,7 @@ void ClimbTracker::_clockStep() {
         ++stats.climb.steps;
         const engine::Vec3 p = transform().position();
         const bool left = _container && _container->transform().localScale().x < 0;
-        recs->track.append({p.x, p.y, GhostTrack::pose(_body ? std::string_view(_body->sprite) : "", left)});
+        recs->track.append({p.x, p.y, GhostTrack::pose(_body ? std::string_view(_body->sprite.get()) : "", left)});
     }
     _moveGhost();
 }

@@ -33,6 +33,7 @@ std::vector<std::unique_ptr<SceneObject>>& Engine::siblingsOf(SceneObject& o) {
 SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     auto obj = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& ref = *obj;
+    ++hierarchyVersion_;
     ref.parent_ = parent;
     siblingsOf(ref).push_back(std::move(obj));
     if (!isBuilding()) syncActive(ref, parent ? parent->activeInHierarchy_ : true);

@@ -62,6 +62,9 @@ public:
     SceneObject* findByPathSuffix(std::string_view suffix) const;
     // Visits every object in hierarchy order (depth first).
     void forEachObject(const std::function<void(SceneObject&)>& visit) const;
+    // Changes whenever an object or component joins the scene or the hierarchy order changes
+    // (re-parenting, sibling moves), so what keeps its own copy of that order knows to renew it.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
     // While building (templates), new objects and components get no hooks; endBuild runs
     // awake and onEnable over the finished tree in tree order.
@@ -198,6 +201,7 @@ private:
     std::vector<Routine> routines_;
     std::uint64_t nextRoutineId_ = 1;
     int building_ = 0;
+    std::uint64_t hierarchyVersion_ = 0;
 
     double time_ = 0, fixedTime_ = 0, realTime_ = 0, accumulator_ = 0;
     long long fixedSteps_ = 0;

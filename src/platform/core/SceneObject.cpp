@@ -31,6 +31,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;
     components_.push_back(std::move(component));
+    ++engine_.hierarchyVersion_;
     engine_.registerComponent(c);
     return c;
 }

@@ -40,6 +40,17 @@ void Transform::removeWatch(TransformWatch& watch) {
         }
 }
 
+void Transform::setRenderOffset(Vec3 offset) {
+    if (offset == renderOffset_) return;
+    renderOffset_ = offset;
+    tellDrawnMoved();
+}
+
+void Transform::tellDrawnMoved() {
+    for (TransformWatch* w = watches_; w; w = w->nextWatch_) w->drawnMoved();
+    for (auto& c : owner_.children()) c->transform().tellDrawnMoved();
+}
+
 void Transform::tellLayerChanged() {
     for (TransformWatch* w = watches_; w; w = w->nextWatch_) w->layerChanged();
 }
@@ -137,6 +148,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     std::unique_ptr<SceneObject> self = std::move(*it);
     from.erase(it);
     owner_.parent_ = target;
+    ++owner_.engine().hierarchyVersion_;
     markChanged(); // the cached world pose belonged to the old parent
     owner_.engine().siblingsOf(owner_).push_back(std::move(self));
 
@@ -171,6 +183,7 @@ void Transform::setSiblingIndex(int index) {
     std::unique_ptr<SceneObject> self = std::move(sib[from]);
     sib.erase(sib.begin() + from);
     sib.insert(sib.begin() + index, std::move(self));
+    ++owner_.engine().hierarchyVersion_;
 }
 
 void Transform::setAsLastSibling() { setSiblingIndex(static_cast<int>(owner_.engine().siblingsOf(owner_).size()) - 1); }

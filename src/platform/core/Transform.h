@@ -56,12 +56,15 @@ public:
     void addWatch(TransformWatch& watch);
     void removeWatch(TransformWatch& watch);
     // Where the renderer draws this object relative to its transform: physics sets it to
-    // the body's pose interpolated between the last two steps, minus the stepped pose.
-    Vec3 renderOffset{};
+    // the body's pose interpolated between the last two steps, minus the stepped pose. A
+    // change tells the watches of this transform and its descendants (drawnMoved).
+    Vec3 renderOffset() const { return renderOffset_; }
+    void setRenderOffset(Vec3 offset);
 
 private:
     friend class SceneObject;
     void tellLayerChanged();
+    void tellDrawnMoved();
 
     // The world pose, worked out when first asked for and kept until this transform or an
     // ancestor changes (every such change passes through markChanged).
@@ -80,6 +83,7 @@ private:
     mutable World world_{};
     mutable bool worldValid_ = false;
     TransformWatch* watches_ = nullptr;
+    Vec3 renderOffset_{};
 };
 
 } // namespace engine

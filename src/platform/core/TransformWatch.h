@@ -9,6 +9,9 @@ class TransformWatch {
 public:
     virtual void transformMoved() = 0;
     virtual void layerChanged() {}
+    // Where the object is drawn moved while its transform stayed (a render offset of it or
+    // of an ancestor changed).
+    virtual void drawnMoved() {}
 
 protected:
     TransformWatch() = default;

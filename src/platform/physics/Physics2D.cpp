@@ -871,10 +871,10 @@ void Physics2D::render(Engine& engine) {
         if (rb->interpolate && rb->body_->GetType() != b2_staticBody) {
             Vec2 prev = rb->prevPose_.position, curr = rb->currPose_.position;
             Vec2 drawn = prev + (curr - prev) * alpha;
-            t.renderOffset = {drawn.x - curr.x, drawn.y - curr.y, 0};
+            t.setRenderOffset({drawn.x - curr.x, drawn.y - curr.y, 0});
             rb->offsetWritten_ = true;
         } else if (rb->offsetWritten_) {
-            t.renderOffset = {};
+            t.setRenderOffset({});
             rb->offsetWritten_ = false;
         }
     }

@@ -3,11 +3,16 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Transform.h"
+#include "platform/render/SpriteGrid.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace engine {
+
+ParticleSystem::~ParticleSystem() {
+    if (grid_) grid_->forget(*this);
+}
 
 namespace {
 constexpr float Gravity = 9.81f;

@@ -5,12 +5,14 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Vec.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 class ComponentRegistry;
+class SpriteGrid;
 
 enum class SimulationSpace { Local = 0, World = 1 };
 
@@ -43,6 +45,9 @@ public:
     private:
         Ref<ParticleSystem> system_;
     };
+
+    ParticleSystem() = default;
+    ~ParticleSystem() override;
 
     // --- settings (template fields)
     std::string sprite;        // catalog address or file drawn for each particle
@@ -100,6 +105,11 @@ public:
     void simulate(float dt);
 
 private:
+    friend class RenderSystem;
+    // The renderer's list of what it draws, and the place in hierarchy order there.
+    std::shared_ptr<SpriteGrid> grid_;
+    int drawSeq_ = 0;
+
     struct Particle {
         Vec3 position; // local to the object in Local space, world in World space
         Vec3 velocity; // same space as position

@@ -9,6 +9,7 @@
 #include "platform/render/CameraBrain.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/SdlRenderer.h"
+#include "platform/render/SpriteGrid.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/VirtualCamera.h"
 #include "platform/render/Window.h"
@@ -17,6 +18,11 @@
 #include <cmath>
 
 namespace engine {
+
+namespace {
+// Rows of the sprite grid: this many to the camera's view height when the grid is made.
+constexpr float RowsPerView = 8;
+} // namespace
 
 RenderSystem::RenderSystem(std::unique_ptr<SdlRenderer> renderer, Window* window)
     : renderer_(std::move(renderer)), window_(window) {}
@@ -113,7 +119,13 @@ void RenderSystem::drawWorld(Engine& engine, Camera* camera) {
     // The buffer is kept between frames so a steady frame allocates nothing.
     items_.clear();
     culled_ = 0;
-    for (const auto& root : engine.rootObjects()) collect(*root);
+    if (fullWalk_) {
+        for (const auto& root : engine.rootObjects()) collect(*root);
+    } else {
+        if (!grid_ || engine.hierarchyVersion() != indexedVersion_ || spritesGeneration_ != indexedGeneration_)
+            indexSprites(engine, 2 * camera->orthographicSize / RowsPerView);
+        collectNear(engine);
+    }
     // equal orders keep hierarchy order (a plain sort on both keys: stable_sort would allocate)
     std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.order != b.order ? a.order < b.order : a.seq < b.seq;
@@ -133,14 +145,7 @@ void RenderSystem::collect(SceneObject& o) {
         Component* c = owned.get();
         if (c->destroyRequested() || !c->enabled()) continue;
         if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
-            if (s->sprite.empty() || s->color.a <= 0) continue;
-            // Cost follows what is on screen, not how tall the level is.
-            SpritePlacement place;
-            if (!placeSprite(*s, place)) {
-                ++culled_;
-                continue;
-            }
-            items_.push_back({s->sortingOrder, static_cast<int>(items_.size()), s, nullptr, place});
+            consider(*s, static_cast<int>(items_.size()));
         } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
             if (p->particleCount() > 0) items_.push_back({p->sortingOrder, static_cast<int>(items_.size()), nullptr, p, {}});
         }
@@ -148,15 +153,103 @@ void RenderSystem::collect(SceneObject& o) {
     for (const auto& child : o.children()) collect(*child);
 }
 
-bool RenderSystem::placeSprite(SpriteRenderer& s, SpritePlacement& out) {
+void RenderSystem::consider(SpriteRenderer& s, int seq) {
+    if (s.sprite->empty() || s.color.a <= 0) return;
+    // Cost follows what is on screen, not how tall the level is.
+    SpritePlacement place;
+    if (!placeSprite(s, place)) {
+        ++culled_;
+        return;
+    }
+    items_.push_back({s.sortingOrder, seq, &s, nullptr, place});
+}
+
+void RenderSystem::indexSprites(Engine& engine, float rowHeight) {
+    ++indexRebuilds_;
+    indexedVersion_ = engine.hierarchyVersion();
+    indexedGeneration_ = spritesGeneration_;
+    // A new grid: the old one goes with the last sprite that leaves it.
+    grid_ = std::make_shared<SpriteGrid>(rowHeight);
+    int seq = 0;
+    auto walk = [&](auto& self, SceneObject& o) -> void {
+        for (const auto& owned : o.components()) {
+            if (auto* s = dynamic_cast<SpriteRenderer*>(owned.get())) {
+                s->grid_ = grid_;
+                s->gridRowless_ = false;
+                s->gridFirstRow_ = 0;
+                s->gridLastRow_ = -1;
+                s->gridDirtySlot_ = -1;
+                s->gridVisit_ = 0; // the new grid counts its visits from the start
+                s->drawSeq_ = seq++;
+                if (!s->watching_) {
+                    s->transform().addWatch(s->watch_);
+                    s->watching_ = true;
+                }
+                ++grid_->sprites;
+                grid_->markDirty(*s);
+            } else if (auto* p = dynamic_cast<ParticleSystem*>(owned.get())) {
+                p->grid_ = grid_;
+                p->drawSeq_ = seq++;
+                grid_->add(*p);
+            }
+        }
+        for (const auto& child : o.children()) self(self, *child);
+    };
+    for (const auto& root : engine.rootObjects()) walk(walk, *root);
+}
+
+bool RenderSystem::spriteBounds(SpriteRenderer& s, float& bottom, float& top) {
+    Image* img = pictureOf(s);
+    if (!img) return false;
+    // placeSprite's measure in world units: the circle through the corners
+    Vec2 size = s.size;
+    if (size.x <= 0 || size.y <= 0) {
+        float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100;
+        size = {img->naturalWidth() / ppu, img->naturalHeight() / ppu};
+    }
+    const Vec3 scale = s.transform().lossyScale();
+    const float w = size.x * std::fabs(scale.x), h = size.y * std::fabs(scale.y);
+    const float reach = std::sqrt(w * w + h * h) * 0.5f;
+    const float y = s.renderPosition().y;
+    bottom = y - reach;
+    top = y + reach;
+    return true;
+}
+
+void RenderSystem::collectNear(Engine&) {
+    grid_->takeDirty(moved_);
+    for (SpriteRenderer* s : moved_) {
+        float bottom = 0, top = 0;
+        if (spriteBounds(*s, bottom, top)) grid_->file(*s, bottom, top);
+        else grid_->unfile(*s);
+    }
+    moved_.clear();
+    // What placeSprite may draw or make ahead: the screen, and in a window a screen beyond
+    // each edge; a row more each way covers the rounding between world units and pixels.
+    const float half = (headless() ? 0.5f : 1.5f) * screenH_ / pixelsPerUnit_ + grid_->rowHeight();
+    int seen = 0;
+    grid_->forEachNear(cameraCenter_.y - half, cameraCenter_.y + half, [&](SpriteRenderer& s) {
+        ++seen;
+        if (s.object().activeInHierarchy() && !s.destroyRequested() && s.enabled()) consider(s, s.drawSeq_);
+    });
+    culled_ += grid_->sprites - seen;
+    for (ParticleSystem* p : grid_->particles())
+        if (p->object().activeInHierarchy() && !p->destroyRequested() && p->enabled() && p->particleCount() > 0)
+            items_.push_back({p->sortingOrder, p->drawSeq_, nullptr, p, {}});
+}
+
+Image* RenderSystem::pictureOf(SpriteRenderer& s) {
     // The picture found for this address last time, unless the address or the cache changed
     // (the cache keeps it alive).
-    if (s.drawnGeneration_ != spritesGeneration_ || s.drawnSprite_ != s.sprite) {
-        s.drawnImage_ = sprite(s.sprite).get();
-        s.drawnSprite_ = s.sprite;
+    if (s.drawnGeneration_ != spritesGeneration_) {
+        s.drawnImage_ = sprite(s.sprite.get()).get();
         s.drawnGeneration_ = spritesGeneration_;
     }
-    Image* img = s.drawnImage_;
+    return s.drawnImage_;
+}
+
+bool RenderSystem::placeSprite(SpriteRenderer& s, SpritePlacement& out) {
+    Image* img = pictureOf(s);
     if (!img) return false;
     Vec2 size = s.size;
     if (size.x <= 0 || size.y <= 0) {

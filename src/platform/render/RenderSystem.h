@@ -22,6 +22,7 @@ class Image;
 class ParticleSystem;
 class SceneObject;
 class SdlRenderer;
+class SpriteGrid;
 class SpriteRenderer;
 class Window;
 
@@ -62,8 +63,16 @@ public:
     // World point -> game-screen pixel for the last drawn frame.
     Vec2 worldToScreen(Vec2 world) const;
 
-    // World sprites left out of the last drawn frame because they lay wholly off screen.
+    // World sprites left out of the last drawn frame because they lay wholly off screen (or
+    // far from it, where they are not looked at).
     int culledSprites() const { return culled_; }
+    // Sprites are kept filed by where they are in the world (SpriteGrid), so a frame looks
+    // only at those near the camera. Set, every sprite of the scene is looked at each frame
+    // instead: the same picture, the reference the filed way is held to.
+    void setFullWalk(bool on) { fullWalk_ = on; }
+    // Times the filed sprites were gathered afresh from the scene (objects or components
+    // joined, the hierarchy order changed).
+    int spriteIndexRebuilds() const { return indexRebuilds_; }
 
     void render(Engine& engine) override;
     void endFrame(Engine& engine) override;
@@ -82,6 +91,15 @@ private:
     void drawParticles(ParticleSystem& system);
     // Adds the active object's sprites and particles, then its children's, in hierarchy order.
     void collect(SceneObject& object);
+    // The same items, from the sprites filed near the camera.
+    void collectNear(Engine& engine);
+    // Files every sprite of the scene afresh, numbered in hierarchy order.
+    void indexSprites(Engine& engine, float rowHeight);
+    // Where the sprite reaches in world y, by the same measure placeSprite culls with; false
+    // when it has no picture.
+    bool spriteBounds(SpriteRenderer& sprite, float& bottom, float& top);
+    Image* pictureOf(SpriteRenderer& sprite);
+    void consider(SpriteRenderer& sprite, int seq);
 
     struct DrawItem {
         int order;
@@ -92,6 +110,12 @@ private:
     };
     std::vector<DrawItem> items_;
     int culled_ = 0;
+    bool fullWalk_ = false;
+    std::shared_ptr<SpriteGrid> grid_;
+    std::uint64_t indexedVersion_ = 0;
+    std::uint64_t indexedGeneration_ = 0;
+    int indexRebuilds_ = 0;
+    std::vector<SpriteRenderer*> moved_; // kept between frames: a steady frame allocates nothing
 
     struct Shot {
         int frame;

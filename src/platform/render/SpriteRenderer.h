@@ -2,28 +2,35 @@
 #include "platform/core/Animatable.h"
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "platform/core/TransformWatch.h"
 #include "platform/core/Vec.h"
+#include "platform/render/SpriteField.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace engine {
 
 class Image;
+class SpriteGrid;
 
 // Draws one sprite (a catalog address of kind "sprite", or a file path) at its object's
 // transform plus the render offsets of the object and its ancestors. Negative scale flips.
 class SpriteRenderer : public Component, public Animatable {
 public:
-    std::string sprite;
+    SpriteRenderer() = default;
+    ~SpriteRenderer() override;
+
+    SpriteField<std::string, SpriteRenderer> sprite{this, {}};
     Color color{1, 1, 1, 1};
     bool flipX = false;
     bool flipY = false;
     // Lower orders draw first; equal orders keep hierarchy order.
     int sortingOrder = 0;
     // Size in world units; (0, 0) means the image's natural size at pixelsPerUnit.
-    Vec2 size{0, 0};
-    float pixelsPerUnit = 100;
+    SpriteField<Vec2, SpriteRenderer> size{this, {0, 0}};
+    SpriteField<float, SpriteRenderer> pixelsPerUnit{this, 100};
 
     // "sprite", "color.r/g/b/a", "flipX", "flipY".
     bool setAnimatedFloat(std::string_view property, float value) override;
@@ -35,10 +42,34 @@ public:
 
 private:
     friend class RenderSystem;
-    // The picture the renderer found for `sprite` (looked up again when either changes).
-    std::string drawnSprite_;
+    friend class SpriteGrid;
+    friend class SpriteField<std::string, SpriteRenderer>;
+    friend class SpriteField<Vec2, SpriteRenderer>;
+    friend class SpriteField<float, SpriteRenderer>;
+    // A drawing setting was assigned: the picture is looked up again and the bounds renewed.
+    void settingChanged();
+    void moved();
+
+    struct Watch final : TransformWatch {
+        explicit Watch(SpriteRenderer& s) : sprite(s) {}
+        void transformMoved() override { sprite.moved(); }
+        void drawnMoved() override { sprite.moved(); }
+        SpriteRenderer& sprite;
+    };
+
+    // The picture the renderer found for `sprite` (looked up again when it or the cache changes).
     Image* drawnImage_ = nullptr;
     std::uint64_t drawnGeneration_ = 0;
+
+    // Where the renderer keeps it by its bounds (see SpriteGrid).
+    std::shared_ptr<SpriteGrid> grid_;
+    Watch watch_{*this};
+    bool watching_ = false;
+    bool gridRowless_ = false;
+    int gridFirstRow_ = 0, gridLastRow_ = -1;
+    int gridDirtySlot_ = -1;
+    std::uint32_t gridVisit_ = 0;
+    int drawSeq_ = 0; // hierarchy order among everything drawn
 
 public:
     static void describe(Fields<SpriteRenderer>& f) {

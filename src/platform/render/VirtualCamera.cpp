@@ -18,7 +18,7 @@ std::vector<VirtualCamera*> enabledList;
 // The pose the target is drawn at, so the camera moves as smoothly as the picture.
 Vec3 drawnPosition(const SceneObject& o) {
     Vec3 p = o.transform().position();
-    for (const SceneObject* a = &o; a; a = a->parent()) p += a->transform().renderOffset;
+    for (const SceneObject* a = &o; a; a = a->parent()) p += a->transform().renderOffset();
     return p;
 }
 

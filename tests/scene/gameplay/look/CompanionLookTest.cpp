@@ -51,8 +51,8 @@ protected:
     engine::RectF frogOnScreen() const {
         auto* art = frog->getComponentInChildren<engine::SpriteRenderer>();
         const engine::Vec2 p = frog->transform().position().xy();
-        const engine::Vec2 a = look.render->worldToScreen(p - art->size * 0.5f);
-        const engine::Vec2 b = look.render->worldToScreen(p + art->size * 0.5f);
+        const engine::Vec2 a = look.render->worldToScreen(p - art->size.get() * 0.5f);
+        const engine::Vec2 b = look.render->worldToScreen(p + art->size.get() * 0.5f);
         return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
     }
 
@@ -70,7 +70,7 @@ TEST_P(CompanionLook, FliesAboveTheGround) {
     ASSERT_NE(body, nullptr);
     for (int i = 0; i < 600; i += 10) {
         look.w.frames(10);
-        const float bottom = body->transform().position().y - body->size.y / 2;
+        const float bottom = body->transform().position().y - body->size->y / 2;
         ASSERT_GT(bottom, floorTop + 0.5f) << "drawn over the ground's stones";
     }
 }

@@ -285,12 +285,12 @@ TEST_F(BodyTest, InterpolatingBodyIsDrawnBetweenItsLastTwoSteps) {
         float alpha = engine.fixedStepAlpha();
         float curr = smooth.position().x;
         float prev = curr - 3 * 0.02f;
-        EXPECT_NEAR(smooth.transform().renderOffset.x, (prev + (curr - prev) * alpha) - curr, 1e-4f) << i;
-        EXPECT_EQ(plain.transform().renderOffset, Vec3{});
+        EXPECT_NEAR(smooth.transform().renderOffset().x, (prev + (curr - prev) * alpha) - curr, 1e-4f) << i;
+        EXPECT_EQ(plain.transform().renderOffset(), Vec3{});
     }
     smooth.interpolate = false;
     frames(1);
-    EXPECT_EQ(smooth.transform().renderOffset, Vec3{});
+    EXPECT_EQ(smooth.transform().renderOffset(), Vec3{});
 }
 
 TEST_F(BodyTest, DeactivatedBodiesLeaveTheSimulationAndComeBack) {

@@ -197,7 +197,7 @@ TEST(VirtualCamera, ScreenPositionAndOffsetFrameTheTarget) {
     cam.followOffset = {1, 2, -10};
     cam.screenPosition = {0.5f, 0.25f}; // target in the upper quarter
     rig.frog.transform().setPosition({3, 40, 0});
-    rig.frog.transform().renderOffset = {0.5f, 0, 0}; // drawn half a unit right of its body
+    rig.frog.transform().setRenderOffset({0.5f, 0, 0}); // drawn half a unit right of its body
     rig.frames(1);
     // target appears 0.25 of the height above centre: camera 5 units below the offset target
     EXPECT_FLOAT_EQ(rig.shown().x, 4.5f);

@@ -18,7 +18,10 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,7 +151,7 @@ TEST(RenderScene, SortingOrderThenHierarchyOrderAndNegativeScaleFlips) {
     // a mirrored copy through negative scale, placed through a parent's render offset
     auto& holder = scene.engine.createObject("holder");
     holder.transform().setPosition({0, -6, 0});
-    holder.transform().renderOffset = {1, 0, 0};
+    holder.transform().setRenderOffset({1, 0, 0});
     auto& mirrored = scene.sprite("mirrored", "halves.svg", {0, -6, 0}, {2, 1}, &holder);
     mirrored.object().transform().setLocalScale({-1, 1, 1});
 
@@ -170,6 +173,83 @@ TEST(RenderScene, SortingOrderThenHierarchyOrderAndNegativeScaleFlips) {
     // turned at screen (540, 600): red below the centre, blue above
     EXPECT_TRUE(near(pixel(s, 540, 650), Red));
     EXPECT_TRUE(near(pixel(s, 540, 550), Blue));
+}
+
+// The renderer keeps sprites filed by where they are and looks only at those near the camera.
+// Each change below moves a sprite that lay off screen into view (or changes the order two
+// sprites overlap in) between two drawn frames; the filed way must draw the very picture the
+// walk over every sprite draws.
+TEST(RenderScene, FiledSpritesFollowEveryChangeThatBringsThemIntoView) {
+    struct Case {
+        const char* what;
+        std::function<void(Scene&, SpriteRenderer& far, SceneObject& holder)> change;
+        bool farDrawn;
+    };
+    const Case cases[] = {
+        {"its parent moves up", [](Scene&, SpriteRenderer&, SceneObject& h) { h.transform().setPosition({0, -10, 0}); }, true},
+        {"its parent is drawn higher (render offset)",
+         [](Scene&, SpriteRenderer&, SceneObject& h) { h.transform().setRenderOffset({0, 20, 0}); }, true},
+        {"its parent grows", [](Scene&, SpriteRenderer&, SceneObject& h) { h.transform().setLocalScale({2, 2, 1}); }, true},
+        {"its size is set large", [](Scene&, SpriteRenderer& f, SceneObject&) { f.size = {30, 30}; }, true},
+        {"fewer pixels per unit", [](Scene&, SpriteRenderer& f, SceneObject&) { f.pixelsPerUnit = 2; }, true},
+        {"a wider picture", [](Scene&, SpriteRenderer& f, SceneObject&) { f.sprite = Data + "halves.svg"; }, true},
+        {"a wider picture from an animation",
+         [](Scene&, SpriteRenderer& f, SceneObject&) { f.setAnimatedString("sprite", Data + "halves.svg"); }, true},
+        {"moved under an object in view",
+         [](Scene& s, SpriteRenderer& f, SceneObject&) {
+             f.object().transform().setParent(&s.engine.createObject("in view").transform(), false);
+         },
+         true},
+        {"in view while the scene is gathered afresh twice",
+         [](Scene& s, SpriteRenderer&, SceneObject& h) {
+             h.transform().setPosition({0, -10, 0});
+             s.engine.runFrame(FrameTime);
+             s.engine.createObject("joins");
+             s.engine.runFrame(FrameTime);
+             s.engine.destroy(*s.engine.findByPath("joins"));
+             s.engine.createObject("joins too");
+         },
+         true},
+        {"destroyed", [](Scene& s, SpriteRenderer& f, SceneObject& h) {
+             h.transform().setPosition({0, -10, 0});
+             s.engine.destroy(f);
+         },
+         false},
+        {"siblings in view change places (order)",
+         [](Scene& s, SpriteRenderer&, SceneObject&) { s.engine.findByPath("upper")->transform().setAsFirstSibling(); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        scene.render.setDrawEveryFrame(true);
+        // two overlapping squares in view, the later one on top
+        scene.sprite("lower", "square.svg", {0, 0, 0}, {2, 2});
+        scene.sprite("upper", "halves.svg", {0, 0, 0}, {2, 2});
+        // a square of its picture's size (20 x 20 units) well below the screen, further than
+        // the rows around the view that are looked at anyway
+        auto& holder = scene.engine.createObject("holder");
+        holder.transform().setPosition({0, -30, 0});
+        auto& far = scene.sprite("far", "square.svg", {0, -30, 0}, {0, 0}, &holder);
+        far.pixelsPerUnit = 5;
+        scene.engine.runFrame(FrameTime);
+        ASSERT_EQ(scene.render.renderer().drawCalls(), 2) << "the far square starts off screen";
+
+        c.change(scene, far, holder);
+        scene.engine.runFrame(FrameTime);
+        const int filedCalls = scene.render.renderer().drawCalls();
+        SDL_Surface* out = scene.render.renderer().surface();
+        const auto* bytes = static_cast<const std::uint8_t*>(out->pixels);
+        const std::vector<std::uint8_t> filed(bytes, bytes + out->pitch * out->h);
+
+        scene.render.setFullWalk(true);
+        scene.render.render(scene.engine);
+        out = scene.render.renderer().surface();
+        bytes = static_cast<const std::uint8_t*>(out->pixels);
+        EXPECT_EQ(filedCalls, scene.render.renderer().drawCalls());
+        EXPECT_EQ(filedCalls, c.farDrawn ? 3 : 2);
+        EXPECT_TRUE(std::equal(filed.begin(), filed.end(), bytes)) << "the filed way drew another picture";
+    }
 }
 
 TEST(RenderScene, HiddenAndMissingSpritesDrawNothingAndMissingOnesAreReportedOnce) {

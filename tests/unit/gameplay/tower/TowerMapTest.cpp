@@ -74,7 +74,7 @@ TEST_F(TowerWorld, DemoMapBuildsItsPiecesAndListsSavePointsInSiblingOrder) {
     EXPECT_FLOAT_EQ(wide->transform().position().x, 5);
     EXPECT_FLOAT_EQ(wide->transform().position().y, 39);
     EXPECT_FLOAT_EQ(wide->getComponent<engine::BoxCollider2D>()->size->x, 6);
-    EXPECT_FLOAT_EQ(wide->find("art")->getComponent<engine::SpriteRenderer>()->size.x, 6);
+    EXPECT_FLOAT_EQ(wide->find("art")->getComponent<engine::SpriteRenderer>()->size->x, 6);
 
     // The save record keys a save point by its index among its siblings.
     engine::SceneObject* points = t->find("map/savePoints");
