@@ -76,6 +76,10 @@ PictureTexture SdlImage::textureFor(SDL_Renderer* r, int pw, int ph) const {
     auto a = std::find_if(asked.begin(), asked.end(), [&](const Asked& q) { return q.w == pw && q.h == ph; });
     // a size new to a picture that has others: the camera is zooming, or another sprite
     const bool changing = a == asked.end() && !sized.empty();
+    // every size left was asked this frame or the one before
+    const bool zooming = changing && std::any_of(asked.begin(), asked.end(), [frame](const Asked& q) {
+        return q.lastFrame + 1 == frame;
+    });
     if (a == asked.end()) {
         if (asked.size() >= MaxAskedSizes) asked.erase(asked.begin());
         asked.push_back({pw, ph, 0, frame});
@@ -84,10 +88,12 @@ PictureTexture SdlImage::textureFor(SDL_Renderer* r, int pw, int ph) const {
     ++a->draws;
     a->lastFrame = frame;
     const bool settled = a->draws >= SettleDraws;
-    auto use = [this](Sized& s) {
+    auto use = [this, zooming](Sized& s) {
         s.used = clock;
         s.usedFrame = owner->frame;
-        return s.picture;
+        PictureTexture p = s.picture;
+        p.zooming = zooming;
+        return p;
     };
     Sized* close = nullptr;
     for (auto& s : sized) {

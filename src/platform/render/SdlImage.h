@@ -37,6 +37,9 @@ struct PictureTexture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     int opaqueTop = 0, opaqueBottom = 0; // rows [top, bottom) are wholly opaque
+    // Asked for at a size it was not drawn at the frame before, while drawn then at another:
+    // a zooming camera (the size lasts one frame), or a sprite of a new size coming in.
+    bool zooming = false;
 };
 
 // One decoded picture; textures are made per renderer size on first draw.

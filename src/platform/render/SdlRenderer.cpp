@@ -380,6 +380,9 @@ void SdlRenderer::drawScaled(const PictureTexture& pic, const RectF& d, bool opa
     const float x0 = edgeX(c0), x1 = edgeX(c1);
     if (x1 <= x0) return;
     const bool split = opaqueTint && pic.opaqueBottom - pic.opaqueTop >= MinOpaqueRows;
+    // A size that lasts one frame (the camera zooms) takes the nearest pixel: filtering a
+    // blended picture costs SDL two temporary copies and three passes, the nearest one pass.
+    if (pic.zooming) SDL_SetTextureScaleMode(pic.texture, SDL_ScaleModeNearest);
     const int bands[4] = {r0, split ? std::clamp(pic.opaqueTop, r0, r1) : r1, split ? std::clamp(pic.opaqueBottom, r0, r1) : r1,
                           r1};
     for (int i = 0; i < 3; ++i) {
@@ -390,6 +393,11 @@ void SdlRenderer::drawScaled(const PictureTexture& pic, const RectF& d, bool opa
         SDL_FRect to{x0, y0, x1 - x0, y1 - y0};
         SDL_SetTextureBlendMode(pic.texture, split && i == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopyF(renderer_, pic.texture, &src, &to);
+    }
+    if (pic.zooming) {
+        // the software renderer reads the mode as it draws its queue
+        SDL_RenderFlush(renderer_);
+        SDL_SetTextureScaleMode(pic.texture, SDL_ScaleModeLinear);
     }
     SDL_SetTextureBlendMode(pic.texture, SDL_BLENDMODE_BLEND);
 }

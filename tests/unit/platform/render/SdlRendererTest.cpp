@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -166,6 +169,29 @@ TEST_F(SdlRendererTest, AScaledPictureOverTheEdgeKeepsItsPlaceAndEveryRow) {
         Rgb p = pixel(s, 30, y);
         ASSERT_FALSE(near(p, white, 30)) << "row " << y << " left out between the bands";
     }
+}
+
+// A size new this frame while the picture was drawn at another the frame before (a zooming
+// camera) takes the nearest pixel; the frame after, the same size is filtered again. The two
+// pictures differ only at the band edges.
+TEST_F(SdlRendererTest, AZoomFrameTakesTheNearestPixelCloseToTheFilteredPicture) {
+    auto img = r->loadImage(Data + "bands.svg");
+    ASSERT_NE(img, nullptr);
+    auto frame = [&](float size) {
+        r->clear(White);
+        r->drawImage(*img, {20.3f, 10.2f, size, size}, White);
+        SDL_Surface* s = r->surface();
+        const auto* bytes = static_cast<const std::uint8_t*>(s->pixels);
+        return std::vector<std::uint8_t>(bytes, bytes + s->pitch * s->h);
+    };
+    for (int i = 0; i < 40; ++i) frame(140); // settled at 140
+    const std::vector<std::uint8_t> zooming = frame(128.4f);
+    const std::vector<std::uint8_t> filtered = frame(128.4f);
+    EXPECT_NE(zooming, filtered) << "the frame after the new size was not filtered";
+    long long difference = 0;
+    for (std::size_t i = 0; i < zooming.size(); ++i) difference += std::abs(zooming[i] - filtered[i]);
+    EXPECT_LT(static_cast<double>(difference) / static_cast<double>(zooming.size()), 1.0)
+        << "more than a level of difference on average";
 }
 
 TEST_F(SdlRendererTest, AZoomReusesNearPicturesAndASettledSizeGetsItsExactOne) {
