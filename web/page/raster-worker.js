@@ -1,5 +1,6 @@
 // Makes the game's SVG pictures off the page's main thread the way the game makes them
-// (hopspire-raster.js): one message a picture, answered in the order they came.
+// (hopspire-raster.js): a message holds a frame's pictures; each is answered on its own, in
+// the order they came.
 'use strict';
 var waiting = [];
 var ready = false;
@@ -25,6 +26,8 @@ function make(m) {
 }
 
 onmessage = function (event) {
-  if (ready) make(event.data);
-  else waiting.push(event.data);
+  event.data.jobs.forEach(function (m) {
+    if (ready) make(m);
+    else waiting.push(m);
+  });
 };

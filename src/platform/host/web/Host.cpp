@@ -39,8 +39,10 @@ void oneFrame() {
     if (!running) return;
     const double start = emscripten_get_now();
     const bool more = running->frame();
-    frameWork[frameWorkCount++ % WorkRing] = emscripten_get_now() - start;
+    // The page's end of the frame (pictures sent to the worker, the saves' write-out started)
+    // is the frame's work too.
     hopspire_host_after_frame();
+    frameWork[frameWorkCount++ % WorkRing] = emscripten_get_now() - start;
     if (more) return;
     emscripten_cancel_main_loop();
     const int code = running->finish();

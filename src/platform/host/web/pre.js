@@ -94,7 +94,7 @@
   // so a big picture (the backdrop's 18 MB) holds the page up for no more than a band; the
   // answers reach the game whole and in order.
   var BandBytes = 2 * 1048576;
-  var raster = {worker: null, lost: false, waiting: [], copies: [], made: 0, copyMs: 0, longestCopyMs: 0};
+  var raster = {worker: null, lost: false, waiting: [], outbox: [], copies: [], made: 0, copyMs: 0, longestCopyMs: 0};
   function rasterAnswer(job, message) {
     raster.copies.push({job: job, message: message, surface: 0, y: 0});
     if (raster.copies.length === 1) copyBand();
@@ -131,6 +131,7 @@
     raster.lost = true;
     console.warn('hopspire: the picture worker stopped (' + why + '); pictures are made between frames');
     if (raster.worker) raster.worker.terminate();
+    raster.outbox.length = 0;
     raster.waiting.splice(0).forEach(function(job) { rasterAnswer(job, null); });
   }
   function rasterPost(job, svg, w, h) {
@@ -151,7 +152,14 @@
     // Answered after this frame, never inside the call that asked.
     if (raster.lost) { Promise.resolve().then(function() { rasterAnswer(job, null); }); return; }
     raster.waiting.push(job);
-    raster.worker.postMessage({job: job, svg: svg, w: w, h: h}, [svg.buffer]);
+    raster.outbox.push({job: job, svg: svg, w: w, h: h});
+  }
+  // A frame's pictures go to the worker in one message at the frame's end (a frame that zooms
+  // asks for several; each message was some 0.2 ms of the frame on a busy machine).
+  function rasterSend() {
+    if (!raster.outbox.length || raster.lost) return;
+    var jobs = raster.outbox.splice(0);
+    raster.worker.postMessage({jobs: jobs}, jobs.map(function(j) { return j.svg.buffer; }));
   }
 
   Module['hopspireHost'] = {
@@ -197,6 +205,7 @@
     },
     afterFrame: function() {
       if (!firstFrame) { firstFrame = true; mark('first-frame'); }
+      rasterSend();
       writeOut();
     },
     // The page's controls over the game (index.html) follow the game's wish for the whole screen.
