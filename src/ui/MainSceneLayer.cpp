@@ -46,6 +46,7 @@ void MainSceneLayer::onOpenEnd() {
     }
     chessNum = chessBtn ? chessBtn->object().getComponentInChildren<engine::ui::Text>(true) : nullptr;
     setText(timeTxt.get(), StrTool::sedMinTime(0));
+    _fitClock();
     // The same figure the height events show, so opening does not flash the raw height.
     const SaveData* r = record();
     setText(heightTxt.get(), std::to_string(distanceLeft(r ? static_cast<std::int32_t>(r->Height()) : 0)));
@@ -138,8 +139,20 @@ void MainSceneLayer::UsedTimeCounter() {
     const float t = r->UsedTime() + engine().fixedDeltaTime();
     const auto s = static_cast<std::int32_t>(t);
     setText(timeTxt.get(), StrTool::sedMinTime(s));
+    _fitClock();
     r->UpdateTime(t);
     if (clockStepped) clockStepped();
+}
+
+// The template leaves the clock room for "000:00": a longer time (a thousand minutes and more,
+// summed over many sessions) is drawn smaller instead of running into the height's icon.
+void MainSceneLayer::_fitClock() {
+    engine::ui::Text* t = timeTxt.get();
+    if (!t) return;
+    if (_clockFontSize == 0) _clockFontSize = t->fontSize;
+    constexpr int roomFor = 6;
+    const auto chars = static_cast<int>(t->text.size());
+    t->fontSize = chars <= roomFor ? _clockFontSize : _clockFontSize * roomFor / chars;
 }
 
 nlohmann::json MainSceneLayer::snapshotFields() const {

@@ -55,7 +55,10 @@ public:
     static void describe(engine::Fields<MainSceneLayer>& f);
 
 private:
+    void _fitClock();
+
     bool _counterOn = false;
+    int _clockFontSize = 0; // the template's; 0 until the clock is first shown
     engine::Ref<engine::ui::Text> chessNum;
 };
 
