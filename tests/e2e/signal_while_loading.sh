@@ -4,9 +4,17 @@ source "$(dirname "$0")/lib.bash"
 cd "$WORK"
 mkdir assets
 mkfifo assets/catalog.json
-sleep 60 > assets/catalog.json &
+# The writer opens the pipe read-write, which does not wait for a reader, and each run starts only
+# once it holds it: a writer that came only after a run's first read gave that read an end of file,
+# and the run ended with a parse error before the signal.
+sleep 60 <> assets/catalog.json &
 writer=$!
 trap 'kill $writer 2>/dev/null; rm -rf "$WORK"' EXIT
+for _ in $(seq 600); do
+  ls -l /proc/$writer/fd 2>/dev/null | grep 'catalog.json' >/dev/null && break
+  sleep 0.1
+done
+ls -l /proc/$writer/fd 2>/dev/null | grep 'catalog.json' >/dev/null || fail "the writer never opened the pipe"
 for sig in TERM INT; do
   "$HOPSPIRE" --headless --frames 100 --assets "$WORK/assets" --data-dir data 2>/dev/null &
   game=$!
