@@ -20,7 +20,10 @@ void DestructiblePlatform::start() {
 void DestructiblePlatform::fixedUpdate(float dt) {
     if (checkArea && checkArea->IsTouchingLayers(checkLayer.value)) {
         _delayCounter += dt;
-        if (_delayCounter > delayTime) _isDestructing = true;
+        if (_delayCounter > delayTime) {
+            _isDestructing = true;
+            wakeFor(UpdateHook);
+        }
     } else {
         _delayCounter = 0;
     }
@@ -31,6 +34,11 @@ void DestructiblePlatform::_setPlatformActive(bool on) {
 }
 
 void DestructiblePlatform::update(float dt) {
+    if (!_isDestructing && !_isHide) {
+        // Nothing to count until something stands on it long enough (fixedUpdate wakes it).
+        restFrom(UpdateHook);
+        return;
+    }
     if (_isDestructing) {
         // Asked every frame: a clip already playing goes on, one that ended starts again.
         if (engine::Animation* ani = _ani.get()) ani->Play();

@@ -84,11 +84,11 @@ struct PlayBand {
 
 PlayBand& band(const engine::Engine& e) {
     static PlayBand b;
-    engine::SceneObject* frog = DynamicGameData::frog.get();
     const long long step = e.fixedStepCount();
+    if (b.engine == &e && b.step == step) return b;
+    engine::SceneObject* frog = DynamicGameData::frog.get();
     engine::Camera* cam = b.camera.get();
     if (cam && !(cam->enabled() && cam->object().activeInHierarchy())) cam = nullptr;
-    if (b.engine == &e && b.step == step && b.frog.get() == frog && (!b.known || cam)) return b;
     if (b.engine != &e) cam = nullptr;
     // A new engine may sit where an old one was and count its steps from the start again.
     const bool lookAgain = b.engine != &e || step < b.cameraLookedAt || step - b.cameraLookedAt >= kCameraSearchSteps;
@@ -123,13 +123,15 @@ PlayBand& band(const engine::Engine& e) {
 bool MovablePlatform::_farFromPlay(float reach) const {
     const PlayBand& b = band(engine());
     if (!b.known) return false;
-    // Height alone: the tower is narrow, and a ledge shuttles sideways only.
-    const float y = transform().position().y;
+    // Height alone: the tower is narrow, and a ledge shuttles sideways only (a parked one
+    // keeps the height it parked at).
+    const float y = _parked ? _parkedY : transform().position().y;
     return std::fabs(y - b.frogY) > reach && std::fabs(y - b.viewY) > b.viewHalf + reach;
 }
 
 void MovablePlatform::_park() {
     _parked = true;
+    _parkedY = transform().position().y;
     _owed = 0;
     // Nothing moves it while parked, so nothing wakes it: Box2D passes it over.
     if (engine::Rigidbody2D* rb = _rb.get()) rb->sleep();

@@ -68,6 +68,7 @@ private:
     mutable bool _parked = false;
     // Steps this ledge has let pass while parked.
     mutable long long _owed = 0;
+    float _parkedY = 0;
 };
 
 } // namespace hopspire

@@ -66,6 +66,7 @@ bool Animation::Rewind(std::string_view name) {
     playingName_ = std::string(name);
     time_ = 0;
     lastSampled_ = ClipBeforeStart;
+    wakeFor(UpdateHook);
     return true;
 }
 
@@ -76,7 +77,11 @@ void Animation::Stop() {
 }
 
 void Animation::update(float dt) {
-    if (!playing_) return;
+    if (!playing_) {
+        // Nothing to play until Play or Rewind wakes it (a crumbling ledge's clip).
+        restFrom(UpdateHook);
+        return;
+    }
     const AnimationClip* c = playing_;
     const float len = c->length;
     const float from = lastSampled_;

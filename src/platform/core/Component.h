@@ -62,6 +62,13 @@ public:
     // once: a clip asks every component of its target on each sample.
     Animatable* animatable();
 
+    // A hook with nothing to do for now can leave the frame loop's list until woken, which
+    // costs less than a call that returns at once. Woken before its turn in the pass under
+    // way, it is still called in that pass.
+    enum Hook : std::uint8_t { FixedUpdateHook = 1, UpdateHook = 2, LateUpdateHook = 4, GUIHook = 8 };
+    void restFrom(Hook hook) { restingHooks_ |= hook; }
+    void wakeFor(Hook hook);
+
     virtual void onTriggerEnter2D(Collider2D& /*other*/) {}
     virtual void onTriggerStay2D(Collider2D& /*other*/) {}
     virtual void onTriggerExit2D(Collider2D& /*other*/) {}
@@ -81,6 +88,9 @@ private:
     bool startQueued_ = false;
     enum : std::uint8_t { IdleFixedUpdate = 1, IdleUpdate = 2, IdleLateUpdate = 4, IdleGUI = 8 };
     std::uint8_t idleHooks_ = 0;
+    std::uint8_t restingHooks_ = 0;
+    std::uint8_t listedHooks_ = 0; // the phase lists it is in
+    std::uint64_t seq_ = 0;        // creation order, which each phase calls in
     bool animatableKnown_ = false;
     Animatable* animatable_ = nullptr;
 };

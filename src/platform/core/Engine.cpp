@@ -66,8 +66,10 @@ void Engine::activateBuilt(SceneObject& o, bool parentActive) {
 
 void Engine::registerComponent(Component& c) {
     components_.push_back(&c);
+    c.seq_ = ++componentSeq_;
     // Newest last in every phase list too, so each phase calls in creation order.
     for (auto& list : phases_) list.push_back(&c);
+    c.listedHooks_ = (1u << static_cast<unsigned>(Phase::Count)) - 1;
     if (isBuilding() || !c.object_->activeInHierarchy_) return;
     c.awoken_ = true;
     c.awake();
@@ -82,7 +84,39 @@ void Engine::enableComponent(Component& c) {
         unstarted_.push_back(&c);
     }
     if (c.startQueued_) startsPending_ = true;
+    relist(c);
     c.onEnable();
+}
+
+void Engine::relist(Component& c) {
+    if (c.destroyRequested_) return;
+    const auto bySeq = [](std::uint64_t seq, const Component* other) { return seq < other->seq_; };
+    for (std::size_t p = 0; p < phases_.size(); ++p) {
+        const std::uint8_t hook = static_cast<std::uint8_t>(1u << p);
+        if ((c.listedHooks_ | c.idleHooks_ | c.restingHooks_) & hook) continue;
+        auto& list = phases_[p];
+        if (walking_ == static_cast<Phase>(p)) {
+            // The walk holds what it has called at the front, then what is still to come in
+            // this pass (in creation order), then components made during the pass.
+            if (walkAt_ >= walkEnd_ || list[walkAt_]->seq_ > c.seq_) {
+                lateRelist_.push_back(&c); // its turn in this pass is over
+                continue;
+            }
+            auto at = std::upper_bound(list.begin() + static_cast<std::ptrdiff_t>(walkAt_) + 1,
+                                       list.begin() + static_cast<std::ptrdiff_t>(walkEnd_), c.seq_, bySeq);
+            list.insert(at, &c);
+            ++walkEnd_;
+        } else {
+            list.insert(std::upper_bound(list.begin(), list.end(), c.seq_, bySeq), &c);
+        }
+        c.listedHooks_ |= hook;
+    }
+}
+
+void Component::wakeFor(Hook hook) {
+    if (!(restingHooks_ & hook)) return;
+    restingHooks_ &= static_cast<std::uint8_t>(~hook);
+    if (enabledCalled_) object_->engine().relist(*this);
 }
 
 void Engine::disableComponent(Component& c) {
@@ -237,21 +271,38 @@ void Engine::forActiveComponents(std::uint8_t hook, F&& f) {
 
 template <class F>
 void Engine::runPhase(Phase phase, F&& f) {
-    // The list holds every component whose type may do something in this hook, in creation
-    // order. A type that leaves the hook as it is marks itself idle on its first call and
-    // leaves the list for good, so a phase costs the components that have work, not the scene.
-    // Components added during the phase wait at the end for the next frame, as before.
+    // The list holds every component that may have work in this hook, in creation order. A
+    // type that leaves the hook as it is marks itself idle on its first call and leaves the
+    // list for good; a component switched off, or resting from the hook, leaves it until it
+    // is enabled or woken again. So a phase costs the components that have work, not the
+    // scene. Components added during the phase wait at the end for the next frame, as before.
     auto& list = phases_[static_cast<std::size_t>(phase)];
     const std::uint8_t hook = static_cast<std::uint8_t>(1u << static_cast<unsigned>(phase));
-    const std::size_t n = list.size();
+    const auto off = [hook](const Component* c) {
+        return ((c->idleHooks_ | c->restingHooks_) & hook) || !c->enabledCalled_ || c->destroyRequested_;
+    };
+    walking_ = phase;
+    walkEnd_ = list.size();
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (c->idleHooks_ & hook) continue;
-        if (c->started_ && c->enabledCalled_ && !c->destroyRequested_) f(*c);
-        if (!(c->idleHooks_ & hook)) list[kept++] = c;
+    for (walkAt_ = 0; walkAt_ < walkEnd_; ++walkAt_) {
+        Component* c = list[walkAt_];
+        if (!off(c)) {
+            if (c->started_) f(*c);
+            if (!off(c)) {
+                list[kept++] = c;
+                continue;
+            }
+        }
+        c->listedHooks_ &= static_cast<std::uint8_t>(~hook);
     }
-    if (kept < n) list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));
+    if (kept < walkEnd_)
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(walkEnd_));
+    walking_ = Phase::Count;
+    if (lateRelist_.empty()) return;
+    auto late = std::move(lateRelist_);
+    lateRelist_.clear();
+    for (Component* c : late)
+        if (c->enabledCalled_) relist(*c);
 }
 
 void Engine::runFrame(float unscaledDelta) {

@@ -163,6 +163,9 @@ private:
     enum class Phase : std::uint8_t { FixedUpdate, Update, LateUpdate, GUI, Count };
     template <class F>
     void runPhase(Phase phase, F&& f);
+    // Puts a component enabled or woken again back into the lists of the hooks it has work
+    // in, at its place in creation order.
+    void relist(Component& c);
     void runRoutines();
     void flushDestroys();
     void destroyNow(SceneObject& o);
@@ -190,6 +193,12 @@ private:
     std::vector<Component*> components_; // every live component, in creation order
     // Per phase: the live components that may have work in it, in creation order.
     std::array<std::vector<Component*>, static_cast<std::size_t>(Phase::Count)> phases_;
+    std::uint64_t componentSeq_ = 0;
+    // The phase whose list is being walked (Count: none), the next entry to call and the end
+    // of what this pass calls; components relisted behind the walk wait in lateRelist_.
+    Phase walking_ = Phase::Count;
+    std::size_t walkAt_ = 0, walkEnd_ = 0;
+    std::vector<Component*> lateRelist_;
     std::vector<Component*> unstarted_;
     // A component in unstarted_ may start now. Those that wait (their object went inactive
     // before their first update) can only become ready by being enabled again, so without

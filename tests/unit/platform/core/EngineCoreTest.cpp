@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -422,4 +423,88 @@ TEST(LocalDateTimeParse, AcceptsOnlyRealMoments) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->toEpochSeconds(), 86401);
     EXPECT_EQ(LocalDateTime::fromEpochSeconds(t->toEpochSeconds()), *t);
+}
+
+namespace {
+
+// Writes its name each update and does what it is told to at a given frame.
+struct Walker : Component {
+    std::vector<std::string>* journal = nullptr;
+    std::string id;
+    std::vector<std::pair<int, std::function<void()>>> acts;
+    void update(float) override {
+        journal->push_back(id);
+        for (auto& [frame, act] : acts)
+            if (frame == engine().frameCount()) act();
+    }
+};
+
+} // namespace
+
+// A component switched off or resting leaves the update list and comes back at its place in
+// creation order: still in this pass when its turn is to come, else from the next one.
+TEST(EngineFrameLoop, ComponentsBackFromOffOrRestKeepTheirTurn) {
+    using Acts = std::function<void(std::vector<Walker*>&)>;
+    struct Case {
+        const char* what;
+        Acts setUp;
+        std::vector<std::string> frames; // the updates of three frames, one string each
+    };
+    auto at = [](Walker* w, int frame, std::function<void()> act) { w->acts.push_back({frame, std::move(act)}); };
+    const std::vector<Case> cases = {
+        {"off and on again before its turn",
+         [&](auto& w) { at(w[0], 0, [c = w[2]] { c->setEnabled(false), c->setEnabled(true); }); },
+         {"ABCD", "ABCD", "ABCD"}},
+        {"off and on again after its turn",
+         [&](auto& w) { at(w[2], 0, [b = w[1]] { b->setEnabled(false), b->setEnabled(true); }); },
+         {"ABCD", "ABCD", "ABCD"}},
+        {"off before its turn, on after it",
+         [&](auto& w) {
+             at(w[0], 0, [c = w[2]] { c->setEnabled(false); });
+             at(w[3], 0, [c = w[2]] { c->setEnabled(true); });
+         },
+         {"ABD", "ABCD", "ABCD"}},
+        {"resting, woken before its turn",
+         [&](auto& w) {
+             at(w[0], 0, [c = w[2]] { c->restFrom(Component::UpdateHook); });
+             at(w[0], 1, [c = w[2]] { c->wakeFor(Component::UpdateHook); });
+         },
+         {"ABD", "ABCD", "ABCD"}},
+        {"resting, woken after its turn",
+         [&](auto& w) {
+             at(w[1], 0, [b = w[1]] { b->restFrom(Component::UpdateHook); });
+             at(w[3], 1, [b = w[1]] { b->wakeFor(Component::UpdateHook); });
+         },
+         {"ABCD", "ACD", "ABCD"}},
+        {"woken while switched off, then on",
+         [&](auto& w) {
+             at(w[0], 0, [b = w[1]] { b->restFrom(Component::UpdateHook), b->setEnabled(false); });
+             at(w[0], 1, [b = w[1]] { b->wakeFor(Component::UpdateHook); });
+             at(w[3], 1, [b = w[1]] { b->setEnabled(true); });
+         },
+         {"ACD", "ACD", "ABCD"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        std::vector<std::string> journal;
+        std::vector<Walker*> walkers;
+        SceneObject& o = e.createObject("walkers");
+        for (const char* id : {"A", "B", "C", "D"}) {
+            auto& w = o.addComponent<Walker>();
+            w.journal = &journal;
+            w.id = id;
+            walkers.push_back(&w);
+        }
+        c.setUp(walkers);
+        std::vector<std::string> frames;
+        for (int f = 0; f < 3; ++f) {
+            journal.clear();
+            e.runFrame(Frame);
+            std::string line;
+            for (const auto& id : journal) line += id;
+            frames.push_back(line);
+        }
+        EXPECT_EQ(frames, c.frames);
+    }
 }
