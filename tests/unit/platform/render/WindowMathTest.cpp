@@ -67,9 +67,10 @@ TEST(WindowMapping, WindowPointsBecomeScreenPixelsInsideTheViewportOnly) {
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/ScratchPath.h"
+
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
 #include <sanitizer/lsan_interface.h>
-#include "support/ScratchPath.h"
 // The GL drivers behind an offscreen window keep allocations past their unloading, where the
 // leak checker can no longer tell whose they are; they are not the game's to free.
 #define IGNORE_DRIVER_LEAKS __lsan::ScopedDisabler driverAllocations
