@@ -5,6 +5,8 @@
 #include "core/EEvent.h"
 #include "core/EventMgr.h"
 #include "core/Game.h"
+#include "data/DataMgr.h"
+#include "data/SaveData.h"
 #include "gameplay/Lift.h"
 #include "gameplay/ZoneCameras.h"
 #include "platform/core/Engine.h"
@@ -64,6 +66,7 @@ void LiftTrigger::onTriggerExit2D(engine::Collider2D& other) {
     const bool throughTheTop = area && other.bounds().min.y >= area->bounds().max.y - 0.05f;
     DynamicGameData::StopPlayerInput = false;
     DynamicGameData::InLiftArea = false;
+    _rideKept = false;
     ZoneCameras::bodyObject(other).transform().setParent(nullptr, true);
     if (Lift* l = lift.get()) {
         l->isRaising = false;
@@ -82,29 +85,38 @@ void LiftTrigger::onTriggerExit2D(engine::Collider2D& other) {
     if (Game::audioMgr) Game::audioMgr->stopEffect();
 }
 
-bool LiftTrigger::_carryToLanding(engine::SceneObject& frog, engine::Collider2D& frogBox) {
+std::optional<LiftTrigger::Landing> LiftTrigger::_landingBeyondTheWall(const engine::SceneObject& frog,
+                                                                      const engine::Bounds2D& f, float feetY) const {
     engine::SceneObject* wall = hideWall.get();
     auto* wallBox = wall ? wall->getComponent<engine::BoxCollider2D>() : nullptr;
     auto* area = object().getComponent<engine::BoxCollider2D>();
-    auto* rb = frog.getComponent<engine::Rigidbody2D>();
     auto* physics = engine().system<engine::Physics2D>();
-    if (!wallBox || !area || !rb || !physics) return false;
+    if (!wallBox || !area || !physics) return std::nullopt;
 
-    const engine::Bounds2D f = frogBox.bounds();
     const engine::Bounds2D w = wallBox->bounds();
     const engine::Bounds2D a = area->bounds();
     const float half = (f.max.x - f.min.x) / 2;
-    const float centre = (f.min.x + f.max.x) / 2;
     const bool wallOnTheLeft = (w.min.x + w.max.x) / 2 < (a.min.x + a.max.x) / 2;
     const float x = wallOnTheLeft ? w.min.x - half - kLandingMargin : w.max.x + half + kLandingMargin;
 
-    // A solid top at most a step below the feet, not above them.
     const unsigned notFrog = engine::Physics2D::AllLayers & ~(1u << frog.layer);
-    const auto hit = physics->raycast({x, f.min.y + 0.5f}, {0, -1}, 1.5f, notFrog);
-    if (!hit || hit->point.y > f.min.y + 0.05f) return false;
+    const auto hit = physics->raycast({x, feetY + 0.5f}, {0, -1}, 1.5f, notFrog);
+    if (!hit || hit->point.y > feetY + 0.05f) return std::nullopt;
+    return Landing{x, hit->point.y};
+}
 
+bool LiftTrigger::_carryToLanding(engine::SceneObject& frog, engine::Collider2D& frogBox) {
+    auto* area = object().getComponent<engine::BoxCollider2D>();
+    auto* rb = frog.getComponent<engine::Rigidbody2D>();
+    if (!area || !rb) return false;
+    const engine::Bounds2D f = frogBox.bounds();
+    const auto landing = _landingBeyondTheWall(frog, f, f.min.y);
+    if (!landing) return false;
+
+    const engine::Bounds2D a = area->bounds();
+    const float centre = (f.min.x + f.max.x) / 2;
     _carried = rb;
-    _carryX = x;
+    _carryX = landing->x;
     // The feet just clear of the area's top, whatever the last step of the ride left.
     _carryY = frog.transform().position().y + std::max(0.0f, a.max.y + kClearance - f.min.y);
     _carriedGravity = rb->gravityScale;
@@ -115,7 +127,26 @@ bool LiftTrigger::_carryToLanding(engine::SceneObject& frog, engine::Collider2D&
     return true;
 }
 
+void LiftTrigger::_keepTheRide(engine::SceneObject& frog) {
+    _rideKept = true;
+    auto* area = object().getComponent<engine::BoxCollider2D>();
+    auto* frogBox = frog.getComponent<engine::BoxCollider2D>();
+    if (!area || !frogBox || !Game::dataMgr) return;
+    // The carry holds the feet just above the area's top until the landing is reached.
+    const engine::Bounds2D f = frogBox->bounds();
+    const auto landing = _landingBeyondTheWall(frog, f, area->bounds().max.y + kClearance);
+    // Without a landing the frog ends the ride on the cabin, which a relaunch puts back at
+    // the foot of the shaft: the boarding place stays the resting place.
+    if (!landing) return;
+    const engine::Vec3 p = frog.transform().position();
+    Game::dataMgr->SaveData().frogPos = {landing->x, landing->top + (p.y - f.min.y), p.z};
+    Game::dataMgr->SaveInBackground();
+}
+
 void LiftTrigger::fixedUpdate(float dt) {
+    if (!_rideKept)
+        if (Lift* l = lift.get(); l && l->isRaising)
+            if (engine::SceneObject* r = l->rider(); r && r->transform().parent() == &l->transform()) _keepTheRide(*r);
     engine::Rigidbody2D* rb = _carried.get();
     if (!rb) return;
     engine::Transform& t = rb->transform();

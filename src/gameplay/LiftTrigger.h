@@ -3,6 +3,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/Bounds2D.h"
+
+#include <optional>
 
 namespace engine {
 class Collider2D;
@@ -16,7 +19,10 @@ namespace hopspire {
 // wall and makes the lift usable; leaving it ends any ride and switches everything off.
 // A frog that leaves through the top, standing on the cabin, would drop straight back in
 // once the cabin is switched off; it is carried instead onto the landing beyond the wall,
-// and gets its input back once it stands there.
+// and gets its input back once it stands there. Once a ride is under way the save record
+// already holds that landing as the frog's resting place: the ride was paid for with a video,
+// and a game quit or killed on the way up comes back where the ride ends, not at the foot of
+// the lift with the offer up again.
 class LiftTrigger : public engine::Component {
 public:
     static constexpr float kCarrySpeed = 4;
@@ -41,12 +47,23 @@ public:
 
 private:
     void _setLiftCollider(bool on);
+    // Where the frog's centre is set down beyond the wall, and the solid top there, for feet
+    // at `feetY`: a top at most a step below the feet, not above them.
+    struct Landing {
+        float x, top;
+    };
+    std::optional<Landing> _landingBeyondTheWall(const engine::SceneObject& frog, const engine::Bounds2D& f,
+                                                 float feetY) const;
     // Starts the carry when there is a landing beyond the wall at the frog's feet.
     bool _carryToLanding(engine::SceneObject& frog, engine::Collider2D& frogBox);
     void _endCarry();
+    // Records the landing the ride under way ends on as the frog's resting place, and saves.
+    void _keepTheRide(engine::SceneObject& frog);
 
     engine::Ref<engine::Rigidbody2D> _carried;
     float _carryX = 0, _carryY = 0, _carriedGravity = 1;
+    // The ride under way has been written to the save record.
+    bool _rideKept = false;
 };
 
 } // namespace hopspire

@@ -40,6 +40,30 @@ c = end["climbs"]["stats"]["climb"]
 assert (c["falls"], c["biggestFall"], c["heightLost"]) == (2, 7, 12), c
 assert end["save"]["_jumpTimes"] == 9, end["save"]
 PY
+# Quit in the middle of the ride (the script's own actions up to frame 1600), then the game
+# opened again on the same data: the ride was paid for with a video, so the frog stands on the
+# exit ledge where the whole ride set it down, and no offer asks for the ride again.
+python3 -c 'import json, sys
+for l in open(sys.argv[1]):
+    if json.loads(l)["frame"] < 1600: print(l, end="")' "$SRC/tests/e2e/climb_ride_falls.jsonl" > quit.jsonl
+echo '{"frame": 82, "click": "MainScene/loginBtn"}' > again.jsonl
+for name in quit again; do
+  frames=1600; [ "$name" = quit ] || frames=600
+  "$HOPSPIRE" --headless --frames "$frames" --level levels/demo --input "$name.jsonl" --data-dir quitting \
+    --log "$name.txt" --state "$name.json" || fail "$name exited $?"
+done
+python3 - quit.json again.json first-top.json <<'PY' || fail "the ride was lost to the quit"
+import json, sys
+quit, again, top = (json.load(open(name)) for name in sys.argv[1:])
+assert quit["flags"]["StopPlayerInput"] and quit["audio"]["effect"]["clip"] == "liftRun", "not quit mid-ride"
+frog = again["frog"]
+assert all(abs(a - b) < 0.01 for a, b in zip(frog["position"], top["frog"]["position"])), \
+    (frog["position"], "the ride ends at", top["frog"]["position"])
+assert not frog["isJumping"] and again["flags"] == {"InLiftArea": False, "StopPlayerInput": False}, again
+offers = [l for l in again["layers"] if l["active"] and l["tag"] == "AdsLayer"]
+assert not offers, offers
+PY
+
 [ "$(stat -c %a climb.jsonl)" = 600 ] || fail "the recording is not private: $(stat -c %a climb.jsonl)"
 # The replay needs no --frames of the original's: it ends at the recorded quit.
 run second climb.jsonl 100000 second --record again.jsonl

@@ -5,6 +5,8 @@
 #include "core/EventMgr.h"
 #include "core/TConstant.h"
 #include "core/TLayer.h"
+#include "data/DataMgr.h"
+#include "data/SaveData.h"
 #include "gameplay/Lift.h"
 #include "gameplay/LiftTrigger.h"
 #include "gameplay/PlayerController.h"
@@ -18,6 +20,8 @@
 #include "ui/BaseLayer.h"
 #include "ui/UIMgr.h"
 #include "units/BaseUnit.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <optional>
@@ -189,9 +193,24 @@ TEST_P(LiftRide, HopInRideUpAndStepOffAtTheTop) {
     EXPECT_TRUE(DynamicGameData::StopPlayerInput);
     EXPECT_EQ(frog->transform().parent(), &lift->transform());
 
+    // From the first step up, the record holds where the ride ends, not the boarding place,
+    // and so does the stored one (what a game killed now comes back to): the video paid for
+    // the ride, and a relaunch must not put the frog at the foot of the lift, offering it again.
+    w.frames(1);
+    const engine::Vec3 kept = Game::dataMgr->SaveData().frogPos;
+    EXPECT_GT(kept.y, foot + 30) << "the record still holds the boarding place";
+    // Read as text: a record built from it would reset the run's flags, the ride's among them.
+    const auto stored = Game::dataMgr->store()->load(hopspire::DataMgr::kSaveKey);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(nlohmann::json::parse(*stored).at("frogPos"), nlohmann::json({kept.x, kept.y, kept.z}))
+        << "the ride was not saved";
+
     // Up to the area's top edge: there the ride ends and the player has the frog back.
     const float top = area->bounds().max.y;
-    for (int i = 0; i < 900 && DynamicGameData::StopPlayerInput; ++i) w.frames(1);
+    for (int i = 0; i < 900 && DynamicGameData::StopPlayerInput; ++i) {
+        w.frames(1);
+        if (DynamicGameData::StopPlayerInput) ASSERT_EQ(Game::dataMgr->SaveData().frogPos, kept) << "frame " << i;
+    }
     ASSERT_FALSE(DynamicGameData::StopPlayerInput) << "the ride never ended, frog at y "
                                                     << frog->transform().position().y;
     EXPECT_FALSE(lift->isRaising);
@@ -215,6 +234,10 @@ TEST_P(LiftRide, HopInRideUpAndStepOffAtTheTop) {
     }
     EXPECT_FALSE(DynamicGameData::StopPlayerInput);
     EXPECT_TRUE(onTopOf(exitLedge)) << "the frog is not on the exit ledge";
+    // What was kept is where the ride really set the frog down.
+    const engine::Vec3 end = frog->transform().position();
+    EXPECT_NEAR(kept.x, end.x, 0.02f);
+    EXPECT_NEAR(kept.y, end.y, 0.02f);
 }
 
 // Hops of every strength from along the way in: wherever one comes to rest outside the area,
