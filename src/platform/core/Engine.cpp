@@ -18,11 +18,24 @@ Engine::~Engine() {
     components_.clear();
     for (auto& list : phases_) list.clear();
     // Later systems may lean on earlier ones (the touch screen, the render context) as they go.
-    while (!systems_.empty()) systems_.pop_back();
+    while (!systems_.empty()) {
+        forgetSystemLookups();
+        systems_.pop_back();
+    }
+    forgetSystemLookups();
     if (currentEngine == this) currentEngine = nullptr;
 }
 
 Engine& Engine::current() { return *currentEngine; }
+
+std::size_t Engine::newSystemSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Engine::forgetSystemLookups() {
+    for (auto& kept : systemLookups_) kept.store(nullptr, std::memory_order_relaxed);
+}
 
 bool Engine::exists() { return currentEngine != nullptr; }
 

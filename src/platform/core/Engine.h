@@ -7,6 +7,8 @@
 #include "platform/core/SceneObject.h"
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,13 +87,21 @@ public:
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *s;
         systems_.push_back({std::type_index(typeid(T)), std::move(s)});
+        forgetSystemLookups();
         return ref;
     }
+    // The first system that is a T. Components ask for theirs many times a frame, so each
+    // answer (none included) is kept until the list of systems changes.
     template <class T>
     T* system() const {
-        for (auto& e : systems_)
-            if (auto* t = dynamic_cast<T*>(e.system.get())) return t;
-        return nullptr;
+        static const std::size_t slot = newSystemSlot();
+        if (slot >= CachedSystemTypes) return findSystem<T>();
+        void* kept = systemLookups_[slot].load(std::memory_order_relaxed);
+        if (kept == &noSystem) return nullptr;
+        if (kept) return static_cast<T*>(kept);
+        T* found = findSystem<T>();
+        systemLookups_[slot].store(found ? static_cast<void*>(found) : &noSystem, std::memory_order_relaxed);
+        return found;
     }
 
     // --- frame loop
@@ -172,6 +182,18 @@ private:
     void dropRoutinesOf(const SceneObject& o);
     bool isBuilding() const { return building_ > 0; }
 
+    template <class T>
+    T* findSystem() const {
+        for (auto& e : systems_)
+            if (auto* t = dynamic_cast<T*>(e.system.get())) return t;
+        return nullptr;
+    }
+    // A number of its own for each type system<T>() is asked for, from 0 up.
+    static std::size_t newSystemSlot();
+    void forgetSystemLookups();
+    static constexpr std::size_t CachedSystemTypes = 64;
+    static inline char noSystem = 0; // kept for "no such system"
+
     struct SystemEntry {
         std::type_index type;
         std::unique_ptr<EngineSystem> system;
@@ -189,6 +211,8 @@ private:
     LayerNames layers_;
     Random random_;
     std::vector<SystemEntry> systems_;
+    // system<T>()'s answers by the type's slot: null = not looked up yet.
+    mutable std::array<std::atomic<void*>, CachedSystemTypes> systemLookups_{};
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<Component*> components_; // every live component, in creation order
     // Per phase: the live components that may have work in it, in creation order.

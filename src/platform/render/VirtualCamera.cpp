@@ -1,5 +1,6 @@
 #include "platform/render/VirtualCamera.h"
 
+#include "platform/core/ComponentCast.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 
@@ -67,7 +68,7 @@ float VirtualCamera::aspect() const {
 void VirtualCamera::runExtensions(CameraStage stage, CameraState& state, float deltaTime) {
     // Walked in place: a list of them would be allocated four times a frame per camera.
     for (const auto& c : object().components())
-        if (auto* ext = dynamic_cast<CameraExtension*>(c.get()); ext && ext->enabled())
+        if (auto* ext = componentCast<CameraExtension>(c.get()); ext && ext->enabled())
             ext->postPipelineStageCallback(*this, stage, state, deltaTime);
 }
 

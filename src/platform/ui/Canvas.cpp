@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.h"
 
+#include "platform/core/ComponentCast.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -35,7 +36,7 @@ void visitTree(const SceneObject& o, const UiSpace& space,
                const std::function<void(Graphic&, const UiSpace&)>& visit) {
     if (!o.activeInHierarchy()) return;
     for (auto& c : o.components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && !g->object().destroyRequested())
+        if (auto* g = componentCast<Graphic>(c.get()); g && g->enabled() && !g->object().destroyRequested())
             visit(*g, space);
     for (auto& child : o.children()) {
         if (!child->activeInHierarchy()) continue;
