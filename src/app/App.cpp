@@ -28,7 +28,9 @@
 #include "core/Game.h"
 #include "core/TLayer.h"
 #include "core/TScene.h"
+#include "data/ClimbRecords.h"
 #include "data/InputRecording.h"
+#include "gameplay/tower/TowerMap.h"
 #include "scenes/BaseScene.h"
 #include "scenes/SceneMgr.h"
 #include "ui/BaseLayer.h"
@@ -346,6 +348,9 @@ int run(int argc, char** argv) {
     if (!run->session) return 1;
     Session& session = *run->session;
     engine::Engine& e = *session.engine;
+    // The climber goes straight to the play scene: its tower is made on the loader's thread
+    // while the game starts.
+    if (route) tower::TowerMap::prepare(e, ClimbRecords::kHomeMap);
     for (const auto& shot : options.screenshots) session.render->requestScreenshot(shot.frame, shot.file);
 
     Root::dataDir = session.dataDir;

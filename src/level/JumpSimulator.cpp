@@ -9,6 +9,7 @@
 #include "gameplay/MovablePlatform.h"
 #include "gameplay/PlayerController.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/assets/JsonText.h"
 #include "platform/assets/TemplateAsset.h"
 #include "platform/core/BoundedFile.h"
 #include "platform/core/Engine.h"
@@ -72,7 +73,7 @@ bool expandMaps(nlohmann::json& node, const engine::AssetCatalog& catalog, const
                 error = why.empty() ? "map \"" + address + "\" cannot be read" : why;
                 return false;
             }
-            auto t = engine::TemplateAsset::parse(address, tree->dump(), why);
+            auto t = engine::TemplateAsset::fromTree(address, engine::toOrderedJson(*tree), why);
             if (!t) {
                 error = why;
                 return false;
@@ -120,7 +121,7 @@ std::unique_ptr<JumpSimulator> JumpSimulator::build(const std::filesystem::path&
         error = "the tower has no TowerMap node to read \"" + level + "\" into";
         return nullptr;
     }
-    w->tower_ = engine::TemplateAsset::parse("tower", tree.dump(), error);
+    w->tower_ = engine::TemplateAsset::fromTree("tower", engine::toOrderedJson(tree), error);
     if (!w->tower_) return nullptr;
     if (engine::Engine::exists()) {
         error = "another engine is running; the tower can only be simulated on its own";

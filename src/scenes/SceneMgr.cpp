@@ -4,6 +4,8 @@
 #include "core/Game.h"
 #include "core/RootRefs.h"
 #include "core/TScene.h"
+#include "data/ClimbRecords.h"
+#include "gameplay/tower/TowerMap.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/assets/TemplateAsset.h"
 #include "platform/assets/TemplateInstantiator.h"
@@ -57,6 +59,13 @@ void SceneMgr::changeScene(const std::string& sceneTag) {
     }
     _switching = true;
     ++_switchId;
+    // In a window the play scene's tower is made on the loader's thread while the curtain
+    // falls. Headless frames follow each other at once: there it would only be waited for.
+    if (sceneTag == TScene::GameScene && engine::Engine::exists()) {
+        engine::Engine& e = engine::Engine::current();
+        if (auto* loader = e.system<engine::AssetLoader>(); loader && !loader->deterministic())
+            tower::TowerMap::prepare(e, ClimbRecords::kHomeMap);
+    }
     if (nowScene) _onChangeAniStart();
     else _onChangeSceneStart();
 }

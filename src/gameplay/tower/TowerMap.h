@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace engine {
+class Engine;
+}
+
 namespace hopspire::tower {
 
 // Builds the tower of a map (catalog address, kind "text") under its own object when it
@@ -24,6 +28,15 @@ public:
 
     ~TowerMap() override;
     void awake() override;
+
+    // Starts making the template of `address` (or of mapOverride, when set) on the asset
+    // loader's thread, for the TowerMap that wakes next with that map: reading the map and
+    // turning it into pieces then costs the frame it wakes in nothing. A TowerMap whose map
+    // was not prepared makes it in place, with the same result. Nothing to do when that map
+    // is waiting already.
+    static void prepare(engine::Engine& engine, const std::string& address);
+    // The asset loader's key of that preparation.
+    static std::string preparedKey(const std::string& address) { return "tower map " + address; }
 
     static void describe(engine::Fields<TowerMap>& f) { f("map", &TowerMap::map); }
 

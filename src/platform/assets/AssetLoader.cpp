@@ -31,6 +31,15 @@ struct AssetLoader::Request {
     std::string readError;
 };
 
+struct AssetLoader::Preparation {
+    std::string address;
+    std::optional<CatalogEntry> entry; // empty for an unknown address
+    Maker maker;
+    // Filled by the worker under the loader's mutex.
+    bool ready = false;
+    Made made;
+};
+
 namespace {
 
 // Reads a whole file, refusing one that a symlink has moved out of the root since the
@@ -68,9 +77,8 @@ AssetLoader::AssetLoader(AssetCatalog catalog, bool deterministic)
         return t;
     });
     registerKind("json", [this](const CatalogEntry& e, std::string bytes, std::string& error) -> std::shared_ptr<Asset> {
-        nlohmann::json doc;
         std::string why;
-        if (!parseJsonText(bytes, doc, why)) {
+        if (!checkJsonText(bytes, why)) {
             error = e.file.lexically_relative(catalog_.root()).generic_string() + ": " + why;
             return nullptr;
         }
@@ -87,6 +95,7 @@ AssetLoader::~AssetLoader() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
+    if (maker_.joinable()) maker_.join();
 }
 
 void AssetLoader::registerKind(const std::string& kind, Decoder decoder) { decoders_[kind] = std::move(decoder); }
@@ -110,28 +119,97 @@ void AssetLoader::load(const std::string& address, std::function<void(std::share
     }
 
     std::lock_guard lock(mutex_);
-    jobs_.push_back(request);
-    if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
-    wake_.notify_one();
+    jobs_.push_back([this, request] {
+        std::string bytes, error;
+        bool ok = readFile(catalog_.root(), request->entry->file, bytes, error);
+        std::lock_guard done(mutex_);
+        request->readOk = ok;
+        request->bytes = std::move(bytes);
+        request->readError = std::move(error);
+        request->ready = true;
+        ready_.notify_all();
+    });
+    startWorker(worker_, jobs_);
 }
 
-void AssetLoader::workerLoop() {
+void AssetLoader::startWorker(std::thread& thread, std::deque<std::function<void()>>& queue) {
+    if (!thread.joinable()) thread = std::thread([this, &queue] { workerLoop(queue); });
+    wake_.notify_all();
+}
+
+void AssetLoader::workerLoop(std::deque<std::function<void()>>& queue) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        wake_.wait(lock, [&] { return stopping_ || !queue.empty(); });
         if (stopping_) return;
-        auto job = jobs_.front();
-        jobs_.pop_front();
+        auto job = std::move(queue.front());
+        queue.pop_front();
         lock.unlock();
-        std::string bytes, error;
-        bool ok = readFile(catalog_.root(), job->entry->file, bytes, error);
+        job(); // takes the mutex itself to hand over what it did
+        job = nullptr;
         lock.lock();
-        job->readOk = ok;
-        job->bytes = std::move(bytes);
-        job->readError = std::move(error);
+    }
+}
+
+AssetLoader::Made AssetLoader::make(const AssetCatalog& catalog, const std::string& address, const CatalogEntry* entry,
+                                    const Maker& maker) {
+    Made made;
+    const std::string prefix = "asset " + inQuotes(address) + ": ";
+    std::string bytes, why;
+    if (!entry) {
+        made.error = prefix + "unknown address";
+        return made;
+    }
+    if (!readFile(catalog.root(), entry->file, bytes, why)) {
+        made.error = prefix + why;
+        return made;
+    }
+    try {
+        made.asset = maker(std::move(bytes), why);
+    } catch (const std::exception& e) {
+        made.asset = nullptr;
+        why = e.what();
+    }
+    if (!made.asset) made.error = why.empty() ? prefix + "it could not be made" : why;
+    return made;
+}
+
+void AssetLoader::prepare(const std::string& key, const std::string& address, Maker make) {
+    auto job = std::make_shared<Preparation>();
+    job->address = address;
+    if (const CatalogEntry* entry = catalog_.find(address)) job->entry = *entry;
+    job->maker = std::move(make);
+    std::lock_guard lock(mutex_);
+    prepared_[key] = job;
+    if (!threadsAvailable) return; // made when it is taken
+    makes_.push_back([this, job] {
+        Made made = AssetLoader::make(catalog_, job->address, job->entry ? &*job->entry : nullptr, job->maker);
+        std::lock_guard done(mutex_);
+        job->made = std::move(made);
+        job->maker = nullptr;
         job->ready = true;
         ready_.notify_all();
+    });
+    startWorker(maker_, makes_);
+}
+
+std::optional<AssetLoader::Made> AssetLoader::takePrepared(const std::string& key) {
+    std::unique_lock lock(mutex_);
+    auto it = prepared_.find(key);
+    if (it == prepared_.end()) return std::nullopt;
+    std::shared_ptr<Preparation> job = it->second;
+    prepared_.erase(it);
+    if (!threadsAvailable) {
+        lock.unlock();
+        return make(catalog_, job->address, job->entry ? &*job->entry : nullptr, job->maker);
     }
+    ready_.wait(lock, [&] { return job->ready; });
+    return std::move(job->made);
+}
+
+bool AssetLoader::isPrepared(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return prepared_.count(key) > 0;
 }
 
 std::shared_ptr<Asset> AssetLoader::decode(const std::string& address, const CatalogEntry* entry, bool readOk,

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
@@ -111,6 +113,55 @@ private:
     Json* slot_ = nullptr;
 };
 
+// The parser's events with nothing built: the depth and the errors as DomBuilder has them.
+class Checker {
+public:
+    using Json = nlohmann::json;
+    bool null() { return value(false); }
+    bool boolean(bool) { return value(false); }
+    bool number_integer(Json::number_integer_t) { return value(false); }
+    bool number_unsigned(Json::number_unsigned_t) { return value(false); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return value(false); }
+    bool string(Json::string_t&) { return value(false); }
+    bool binary(Json::binary_t&) { return value(false); }
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(Json::string_t&) { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        std::string what = e.what();
+        if (auto close = what.find("] "); what.starts_with("[") && close != std::string::npos) what.erase(0, close + 2);
+        error = what;
+        return false;
+    }
+
+    std::string error;
+    bool rootIsObject = false;
+
+private:
+    bool value(bool object) {
+        if (first_) rootIsObject = object;
+        first_ = false;
+        return true;
+    }
+    bool open(bool object) {
+        if (depth_ >= MaxDepth) {
+            error = "nested deeper than " + std::to_string(MaxDepth) + " levels";
+            return false;
+        }
+        value(object);
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+    int depth_ = 0;
+    bool first_ = true;
+};
+
 template <class Json>
 bool parseInto(std::string_view text, Json& out, std::string& error) {
     Json doc;
@@ -136,6 +187,68 @@ bool parseJsonText(std::string_view text, nlohmann::json& out, std::string& erro
 
 bool parseJsonText(std::string_view text, nlohmann::ordered_json& out, std::string& error) {
     return parseInto(text, out, error);
+}
+
+bool checkJsonText(std::string_view text, std::string& error, bool* rootIsObject) {
+    Checker checker;
+    bool ok = false;
+    try {
+        ok = nlohmann::json::sax_parse(text.begin(), text.end(), &checker);
+    } catch (const std::exception& e) {
+        checker.error = e.what();
+    }
+    if (!ok) {
+        error = checker.error.empty() ? "not valid JSON" : checker.error;
+        return false;
+    }
+    if (rootIsObject) *rootIsObject = checker.rootIsObject;
+    return true;
+}
+
+nlohmann::ordered_json toOrderedJson(const nlohmann::json& doc) {
+    using nlohmann::ordered_json;
+    switch (doc.type()) {
+    case nlohmann::json::value_t::object: {
+        ordered_json out = ordered_json::object();
+        auto& members = out.get_ref<ordered_json::object_t&>();
+        members.reserve(doc.size());
+        for (const auto& [key, value] : doc.items()) members.Container::emplace_back(key, toOrderedJson(value));
+        return out;
+    }
+    case nlohmann::json::value_t::array: {
+        ordered_json out = ordered_json::array();
+        auto& items = out.get_ref<ordered_json::array_t&>();
+        items.reserve(doc.size());
+        for (const auto& value : doc) items.push_back(toOrderedJson(value));
+        return out;
+    }
+    case nlohmann::json::value_t::string: return ordered_json(doc.get_ref<const std::string&>());
+    case nlohmann::json::value_t::boolean: return ordered_json(doc.get<bool>());
+    case nlohmann::json::value_t::number_integer: {
+        const auto v = doc.get<nlohmann::json::number_integer_t>();
+        if (v >= 0) return ordered_json(static_cast<nlohmann::json::number_unsigned_t>(v));
+        return ordered_json(v);
+    }
+    case nlohmann::json::value_t::number_unsigned: return ordered_json(doc.get<nlohmann::json::number_unsigned_t>());
+    case nlohmann::json::value_t::number_float: {
+        const double v = doc.get<double>();
+        if (!std::isfinite(v)) return ordered_json(nullptr);
+        return ordered_json(v);
+    }
+    case nlohmann::json::value_t::binary: { // dumped as an object of its bytes and subtype
+        const auto& bin = doc.get_binary();
+        ordered_json bytes = ordered_json::array();
+        for (std::uint8_t b : bin) bytes.push_back(static_cast<nlohmann::json::number_unsigned_t>(b));
+        ordered_json out = ordered_json::object();
+        out["bytes"] = std::move(bytes);
+        out["subtype"] = bin.has_subtype() ? ordered_json(static_cast<nlohmann::json::number_unsigned_t>(bin.subtype()))
+                                           : ordered_json(nullptr);
+        return out;
+    }
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded: break;
+    }
+    return ordered_json(nullptr);
 }
 
 std::string escapePointer(std::string_view key) {

@@ -82,6 +82,17 @@ std::shared_ptr<TemplateAsset> TemplateAsset::parse(std::string label, std::stri
     return std::shared_ptr<TemplateAsset>(new TemplateAsset(std::move(label), std::move(data)));
 }
 
+std::shared_ptr<TemplateAsset> TemplateAsset::fromTree(std::string label, nlohmann::ordered_json root,
+                                                       std::string& error) {
+    if (!root.is_object()) {
+        error = label + ": /: expected an object, got " + root.type_name();
+        return nullptr;
+    }
+    auto data = std::make_unique<Data>();
+    data->root = std::move(root);
+    return std::shared_ptr<TemplateAsset>(new TemplateAsset(std::move(label), std::move(data)));
+}
+
 std::shared_ptr<TemplateAsset> TemplateAsset::parseFile(const std::filesystem::path& file, std::string& error) {
     std::string text;
     if (std::error_code ec; !std::filesystem::exists(file, ec)) {

@@ -19,6 +19,8 @@ public:
     // `label` names the file in error lines (the catalog path, e.g. "templates/Foo.json").
     static std::shared_ptr<TemplateAsset> parse(std::string label, std::string_view json, std::string& error);
     static std::shared_ptr<TemplateAsset> parseFile(const std::filesystem::path& file, std::string& error);
+    // A template of a tree made in code (a tower map's pieces), as parse would give it.
+    static std::shared_ptr<TemplateAsset> fromTree(std::string label, nlohmann::ordered_json root, std::string& error);
 
     ~TemplateAsset() override;
     const std::string& label() const { return label_; }

@@ -3,6 +3,9 @@
 #include "platform/assets/TemplateAsset.h"
 #include "platform/assets/TextAsset.h"
 
+#include <cctype>
+#include <thread>
+
 using namespace assets_test;
 namespace fs = std::filesystem;
 
@@ -163,6 +166,65 @@ TEST_F(Loader, LoaderGoingAwayWithLoadsPendingCallsNothing) {
         for (int i = 0; i < 20; ++i) local.load("Tower", [&](std::shared_ptr<engine::Asset>) { called = true; });
     }
     EXPECT_FALSE(called);
+}
+
+// What a preparation made, with the thread it was made on.
+struct Made : engine::Asset {
+    std::string text;
+    std::thread::id on;
+};
+
+engine::AssetLoader::Maker upper() {
+    return [](std::string bytes, std::string& error) -> std::shared_ptr<engine::Asset> {
+        if (bytes.empty()) {
+            error = "nothing to make";
+            return nullptr;
+        }
+        auto m = std::make_shared<Made>();
+        for (char& c : bytes) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        m->text = std::move(bytes);
+        m->on = std::this_thread::get_id();
+        return m;
+    };
+}
+
+TEST_F(Loader, APreparationIsMadeOffTheMainThreadAndHandedOverOnce) {
+    EXPECT_FALSE(loader.takePrepared("lines"));
+    loader.prepare("lines", "lines", upper());
+    EXPECT_TRUE(loader.isPrepared("lines"));
+    request("Flag"); // a read beside it completes as ever
+    auto got = loader.takePrepared("lines");
+    ASSERT_TRUE(got);
+    auto* made = dynamic_cast<Made*>(got->asset.get());
+    ASSERT_TRUE(made) << got->error;
+    EXPECT_EQ(made->text.substr(0, 10), "FIRST LINE");
+    EXPECT_NE(made->on, std::this_thread::get_id());
+    EXPECT_FALSE(loader.isPrepared("lines"));
+    EXPECT_FALSE(loader.takePrepared("lines")) << "handed over once";
+    frame();
+    frame();
+    EXPECT_EQ(done, (std::vector<std::string>{"Flag@1:ok"}));
+}
+
+TEST_F(Loader, APreparationThatFailsSaysWhyAndALaterOneReplacesAnEarlier) {
+    struct Case {
+        const char* address;
+        const char* error;
+    };
+    for (Case c : {Case{"Nope", "asset \"Nope\": unknown address"},
+                   Case{"gone", "asset \"gone\": cannot read data/gone.json: no such file"}}) {
+        loader.prepare("key", c.address, upper());
+        auto got = loader.takePrepared("key");
+        ASSERT_TRUE(got) << c.address;
+        EXPECT_FALSE(got->asset) << c.address;
+        EXPECT_EQ(got->error, c.error);
+    }
+    loader.prepare("key", "gone", upper());
+    loader.prepare("key", "lines", upper());
+    auto got = loader.takePrepared("key");
+    ASSERT_TRUE(got);
+    ASSERT_TRUE(dynamic_cast<Made*>(got->asset.get())) << got->error;
+    EXPECT_FALSE(loader.takePrepared("key"));
 }
 
 TEST(WindowedLoader, KeepsRequestOrderAndNeverCompletesInTheRequestFrame) {

@@ -143,6 +143,49 @@ TEST_F(TowerWorld, OverrideReplacesTheMapAndUnknownMapsBuildNothing) {
     EXPECT_EQ(log.errorCount(), 0);
 }
 
+// Every object of a tree with its place and components, for comparing two builds.
+std::string describeTree(const engine::SceneObject& o, const std::string& indent = "") {
+    const engine::Vec3 p = o.transform().localPosition();
+    std::string out = indent + o.name + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
+                      std::to_string(o.components().size()) + (o.activeSelf() ? "" : " off") + "\n";
+    for (const auto& c : o.children()) out += describeTree(*c, indent + " ");
+    return out;
+}
+
+// A map made on the loader's thread ahead of time builds the very tower the component makes
+// in place; what was prepared is used once, by the next TowerMap of that map.
+TEST_F(TowerWorld, APreparedMapBuildsTheTowerMadeInPlaceOnce) {
+    engine::SceneObject* inPlace = tower("levels/demo");
+    ASSERT_TRUE(inPlace);
+    const std::string expected = describeTree(*inPlace);
+    const hopspire::tower::TowerMapInfo info = TowerMap::loaded();
+    e.destroy(*inPlace);
+    e.runFrame(1.0f / 60);
+
+    TowerMap::prepare(e, "levels/demo");
+    EXPECT_TRUE(loader->isPrepared(TowerMap::preparedKey("levels/demo")));
+    engine::SceneObject* prepared = tower("levels/demo");
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(describeTree(*prepared), expected);
+    EXPECT_EQ(TowerMap::loaded().floors, info.floors);
+    EXPECT_EQ(TowerMap::loaded().floorHeight, info.floorHeight);
+    EXPECT_EQ(TowerMap::loaded().top, info.top);
+    EXPECT_FALSE(loader->isPrepared(TowerMap::preparedKey("levels/demo")));
+    EXPECT_EQ(log.errorCount(), 0);
+}
+
+TEST_F(TowerWorld, APreparationFollowsTheOverrideAsTheBuildDoes) {
+    TowerMap::mapOverride = "levels/demo";
+    TowerMap::prepare(e, "levels/tower");
+    EXPECT_TRUE(loader->isPrepared(TowerMap::preparedKey("levels/demo")));
+    EXPECT_FALSE(loader->isPrepared(TowerMap::preparedKey("levels/tower")));
+    engine::SceneObject* t = tower("levels/tower");
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->find("map/floor1/goal")) << "the demo's one floor";
+    EXPECT_FALSE(loader->isPrepared(TowerMap::preparedKey("levels/demo")));
+    EXPECT_EQ(log.errorCount(), 0);
+}
+
 // A catalog of its own: maps that are broken, or read fine but name a piece template the
 // catalog lacks (the tree fails to build).
 TEST(TowerMapErrors, EachBadMapLeavesOneLineAndAnEmptyTower) {
@@ -161,28 +204,36 @@ TEST(TowerMapErrors, EachBadMapLeavesOneLineAndAnEmptyTower) {
         const char* map;
         const char* says;
     };
-    for (Case c : {Case{"levels/broken", "levels/broken: parse error"},
-                   Case{"levels/nopieces", "level/StartFloor"}, Case{"levels/template", "not a text asset"}}) {
-        engine::Log::setConsole(false);
-        engine::Engine e;
-        engine::LogCapture log;
-        std::string error;
-        auto catalog = engine::AssetCatalog::load(dir, error);
-        ASSERT_TRUE(catalog) << error;
-        hopspire::GameEngineOptions setup;
-        setup.catalog = std::move(*catalog);
-        hopspire::assembleGameEngine(e, std::move(setup));
-        auto t = engine::TemplateAsset::parse(
-            "tower", std::string(R"({"name": "tower", "components": [{"type": "TowerMap", "map": ")") + c.map + "\"}]}",
-            error);
-        ASSERT_TRUE(t) << error;
-        engine::SceneObject* built = engine::instantiate(e, *t);
-        ASSERT_TRUE(built) << c.map;
-        e.runFrame(1.0f / 60); // a tree that failed half-way goes at the frame's end
-        EXPECT_TRUE(built->children().empty()) << c.map;
-        EXPECT_EQ(log.errorCount(), 1) << c.map;
-        EXPECT_TRUE(log.contains(c.says)) << c.map << ": " << (log.lines().empty() ? "" : log.lines().front().text);
-        EXPECT_EQ(TowerMap::loaded().floors, 0) << c.map;
+    // Made in place or prepared on the loader's thread: the same line.
+    for (Case c : {Case{"levels/broken", "levels/broken: parse error"}, Case{"levels/nopieces", "level/StartFloor"},
+                   Case{"levels/template", "not a text asset"}, Case{"levels/unknown", "unknown address"}}) {
+        std::string inPlace;
+        for (bool prepared : {false, true}) {
+            engine::Log::setConsole(false);
+            engine::Engine e;
+            engine::LogCapture log;
+            std::string error;
+            auto catalog = engine::AssetCatalog::load(dir, error);
+            ASSERT_TRUE(catalog) << error;
+            hopspire::GameEngineOptions setup;
+            setup.catalog = std::move(*catalog);
+            hopspire::assembleGameEngine(e, std::move(setup));
+            if (prepared) TowerMap::prepare(e, c.map);
+            auto t = engine::TemplateAsset::parse(
+                "tower", std::string(R"({"name": "tower", "components": [{"type": "TowerMap", "map": ")") + c.map + "\"}]}",
+                error);
+            ASSERT_TRUE(t) << error;
+            engine::SceneObject* built = engine::instantiate(e, *t);
+            ASSERT_TRUE(built) << c.map;
+            e.runFrame(1.0f / 60); // a tree that failed half-way goes at the frame's end
+            EXPECT_TRUE(built->children().empty()) << c.map;
+            EXPECT_EQ(log.errorCount(), 1) << c.map;
+            EXPECT_TRUE(log.contains(c.says)) << c.map << ": " << (log.lines().empty() ? "" : log.lines().front().text);
+            EXPECT_EQ(TowerMap::loaded().floors, 0) << c.map;
+            if (log.lines().empty()) continue;
+            if (!prepared) inPlace = log.lines().front().text;
+            else EXPECT_EQ(log.lines().front().text, inPlace) << c.map;
+        }
     }
     std::filesystem::remove_all(dir);
 }
