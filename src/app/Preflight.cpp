@@ -45,8 +45,7 @@ bool checkAssets(const engine::AssetCatalog& catalog, std::string& error) {
             }
             continue;
         }
-        nlohmann::json doc;
-        if (!engine::parseJsonText(bytes, doc, why)) {
+        if (!engine::checkJsonText(bytes, why)) {
             error = "asset \"" + address + "\": " + shown + ": " + why;
             return false;
         }

@@ -26,15 +26,28 @@ namespace {
 // Raised whenever what a route holds, or how it is planned, changes.
 constexpr int kFormat = 1;
 
+// Over every template and map at each start, so eight bytes a step. Each step is a
+// one-to-one map of the state for a given word, so two inputs of the same length that differ
+// anywhere leave different states (and every input is added with its length).
 struct Hash {
     std::uint64_t a = 1469598103934665603ull, b = 0x9e3779b97f4a7c15ull;
+    void word(std::uint64_t w) {
+        a = (a ^ w) * 0x9e3779b97f4a7c15ull;
+        a ^= a >> 31;
+        b = (b + w) * 0xff51afd7ed558ccdull;
+        b = (b << 27) | (b >> 37);
+    }
     void add(const void* data, std::size_t n) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < n; ++i) {
-            a = (a ^ p[i]) * 1099511628211ull;
-            b = (b + p[i] + 1) * 0xff51afd7ed558ccdull;
-            b ^= b >> 29;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            word(w);
         }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, p + i, n - i);
+        word(tail ^ (static_cast<std::uint64_t>(n - i) << 59));
     }
     void add(const std::string& s) {
         const std::uint64_t n = s.size();
