@@ -7,38 +7,115 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
+#include <type_traits>
 #include <vector>
+
+#if !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 namespace engine {
 
 namespace {
 constexpr int Channels = 32;
 
+// What the backend calls of SDL_mixer. On the desktop the library (and the forty-odd decoder
+// libraries it brings) is loaded when a window first opens its audio device, not when the
+// program starts: a headless run never plays a sound, and loading them was some 5 ms of
+// every start. The page links it in.
+struct Mixer {
+    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&Mix_QuerySpec) QuerySpec = nullptr;
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_QuickLoad_RAW) QuickLoad_RAW = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_PlayChannel) PlayChannel = nullptr;
+    decltype(&Mix_Volume) Volume = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_Pause) Pause = nullptr;
+    decltype(&Mix_Resume) Resume = nullptr;
+    decltype(&Mix_Paused) Paused = nullptr;
+    decltype(&Mix_Playing) Playing = nullptr;
+    decltype(&Mix_GetChunk) GetChunk = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+};
+
+// Null, with the reason, when the library is not there; loaded once and kept.
+const Mixer* mixerLibrary(std::string& error) {
+    static std::string failure;
+    static const Mixer* loaded = [] () -> const Mixer* {
+        static Mixer m;
+#if defined(__EMSCRIPTEN__)
+        m = {&Mix_OpenAudio, &Mix_QuerySpec, &Mix_AllocateChannels, &Mix_QuickLoad_RAW, &Mix_FreeChunk,
+             &Mix_PlayChannel, &Mix_Volume, &Mix_HaltChannel, &Mix_Pause, &Mix_Resume, &Mix_Paused,
+             &Mix_Playing, &Mix_GetChunk, &Mix_CloseAudio};
+        return &m;
+#else
+        void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            failure = std::string("SDL_mixer cannot be loaded: ") + (why ? why : "no reason given");
+            return nullptr;
+        }
+        bool complete = true;
+        auto find = [&](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(lib, name));
+            if (!slot) {
+                complete = false;
+                failure = std::string("SDL_mixer has no ") + name;
+            }
+        };
+        find(m.OpenAudio, "Mix_OpenAudio");
+        find(m.QuerySpec, "Mix_QuerySpec");
+        find(m.AllocateChannels, "Mix_AllocateChannels");
+        find(m.QuickLoad_RAW, "Mix_QuickLoad_RAW");
+        find(m.FreeChunk, "Mix_FreeChunk");
+        find(m.PlayChannel, "Mix_PlayChannel");
+        find(m.Volume, "Mix_Volume");
+        find(m.HaltChannel, "Mix_HaltChannel");
+        find(m.Pause, "Mix_Pause");
+        find(m.Resume, "Mix_Resume");
+        find(m.Paused, "Mix_Paused");
+        find(m.Playing, "Mix_Playing");
+        find(m.GetChunk, "Mix_GetChunk");
+        find(m.CloseAudio, "Mix_CloseAudio");
+        // Kept loaded for the rest of the run even when incomplete: its libraries may have
+        // started threads or registered handlers.
+        return complete ? &m : nullptr;
+#endif
+    }();
+    if (!loaded) error = failure;
+    return loaded;
+}
+
 class MixerAudioBackend : public AudioBackend {
 public:
     bool open(std::string& error) {
+        mix_ = mixerLibrary(error);
+        if (!mix_) return false;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
             return false;
         }
         initedSubsystem_ = true;
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             error = Mix_GetError();
             return false;
         }
         opened_ = true;
-        Mix_QuerySpec(&freq_, &format_, &channels_);
-        Mix_AllocateChannels(Channels);
+        mix_->QuerySpec(&freq_, &format_, &channels_);
+        mix_->AllocateChannels(Channels);
         owner_.assign(Channels, -1);
         return true;
     }
 
     ~MixerAudioBackend() override {
         if (opened_) {
-            Mix_HaltChannel(-1);
-            for (auto& [clip, c] : chunks_) Mix_FreeChunk(c.chunk);
+            mix_->HaltChannel(-1);
+            for (auto& [clip, c] : chunks_) mix_->FreeChunk(c.chunk);
             chunks_.clear();
-            Mix_CloseAudio();
+            mix_->CloseAudio();
         }
         if (initedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -50,32 +127,32 @@ public:
     Voice start(const std::shared_ptr<const AudioClip>& clip, bool loop, float gain) override {
         Mix_Chunk* chunk = chunkFor(clip);
         if (!chunk) return -1;
-        int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        int ch = mix_->PlayChannel(-1, chunk, loop ? -1 : 0);
         if (ch < 0 || ch >= static_cast<int>(owner_.size())) return -1;
         Voice v = next_++;
         owner_[static_cast<std::size_t>(ch)] = v;
         voices_[v] = {ch, chunk, clip->length, SDL_GetTicks()};
-        Mix_Volume(ch, toVolume(gain));
+        mix_->Volume(ch, toVolume(gain));
         return v;
     }
     void stop(Voice v) override {
-        if (int ch = channel(v); ch >= 0) Mix_HaltChannel(ch);
+        if (int ch = channel(v); ch >= 0) mix_->HaltChannel(ch);
         voices_.erase(v);
     }
     void pause(Voice v) override {
-        if (int ch = channel(v); ch >= 0) Mix_Pause(ch);
+        if (int ch = channel(v); ch >= 0) mix_->Pause(ch);
     }
     void resume(Voice v) override {
-        if (int ch = channel(v); ch >= 0) Mix_Resume(ch);
+        if (int ch = channel(v); ch >= 0) mix_->Resume(ch);
     }
     void setGain(Voice v, float gain) override {
-        if (int ch = channel(v); ch >= 0) Mix_Volume(ch, toVolume(gain));
+        if (int ch = channel(v); ch >= 0) mix_->Volume(ch, toVolume(gain));
     }
     // The mixer cannot change the loop count of a playing channel; it applies at the next Play.
     void setLoop(Voice, bool) override {}
     bool playing(Voice v) const override {
         int ch = channel(v);
-        return ch >= 0 && !Mix_Paused(ch);
+        return ch >= 0 && !mix_->Paused(ch);
     }
     bool alive(Voice v) const override { return channel(v) >= 0; }
     void advance(float) override {
@@ -109,7 +186,7 @@ private:
         if (it == voices_.end()) return -1;
         int ch = it->second.channel;
         if (owner_[static_cast<std::size_t>(ch)] != v) return -1;
-        if (!Mix_Playing(ch) || Mix_GetChunk(ch) != it->second.chunk) return -1;
+        if (!mix_->Playing(ch) || mix_->GetChunk(ch) != it->second.chunk) return -1;
         return ch;
     }
 
@@ -133,13 +210,14 @@ private:
         } else {
             c.data.resize(clip->pcm.size());
         }
-        c.chunk = Mix_QuickLoad_RAW(c.data.data(), static_cast<Uint32>(c.data.size()));
+        c.chunk = mix_->QuickLoad_RAW(c.data.data(), static_cast<Uint32>(c.data.size()));
         if (!c.chunk) return nullptr;
         Mix_Chunk* chunk = c.chunk;
         chunks_.emplace(clip.get(), std::move(c));
         return chunk;
     }
 
+    const Mixer* mix_ = nullptr;
     bool initedSubsystem_ = false;
     bool opened_ = false;
     int freq_ = 0, channels_ = 0;

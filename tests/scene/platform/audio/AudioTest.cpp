@@ -288,6 +288,8 @@ TEST(AudioSystemTest, TheMixerPlaysOnADummyDevice) {
     std::string why;
     auto mixer = makeMixerAudioBackend(why);
     SDL_setenv("SDL_AUDIODRIVER", "", 1);
+    // The library itself is loaded when the device opens: failing that is a fault, not a skip.
+    ASSERT_TRUE(mixer || why.find("SDL_mixer") == std::string::npos) << why;
     if (!mixer) GTEST_SKIP() << "no dummy audio driver: " << why;
     Engine engine{EngineConfig{}};
     engine.addSystem<AudioSystem>(std::move(mixer));
