@@ -2,8 +2,8 @@
 // fresh data folder, from the fork to its exit after the result layer (planning, boot, the
 // menus, the climb, the result layer's second, the quit save), as game seconds of the climb
 // per wall second of the whole process. The first run of a map version plans its route; later
-// runs of the same map find it kept. Beside it the loop alone: the same climb in this process,
-// route planned and game booted beforehand, timing only its frames.
+// runs of the same map find it kept (five of them are timed). Beside it the loop alone: the
+// same climb in this process, route planned and game booted beforehand, timing only its frames.
 #include "../game/PlayRun.h"
 #include "../game/Process.h"
 
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <regex>
 #include <string>
@@ -72,8 +73,12 @@ void BM_AutoplayClimbProcess(benchmark::State& state) {
     state.counters["game_s"] = first->gameTime;
     state.counters["jumps"] = first->jumps;
     state.counters["runs_after_first"] = runs;
+    // Wall time on a shared machine moves with its load: the figure says under which.
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) > 0) state.counters["load_1min"] = load[0];
 }
-BENCHMARK(BM_AutoplayClimbProcess)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(4);
+// The first run plans; the figure is the mean of the five after it.
+BENCHMARK(BM_AutoplayClimbProcess)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(6);
 
 // The climb's frames alone, in this process.
 void BM_AutoplayClimbLoop(benchmark::State& state) {
