@@ -14,6 +14,7 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/UiComponents.h"
+#include "scenes/BaseScene.h"
 #include "scenes/SceneMgr.h"
 #include "ui/BaseLayer.h"
 #include "ui/UIMgr.h"
@@ -47,6 +48,12 @@ constexpr std::size_t kEveryCharge =
                                   PlayerController::kForceStep) / 2 + 1);
 // Clock sums of 1/60 s frames drift by far less than this.
 constexpr double kClockSlack = 1e-4;
+
+// The scene shown, read off the scene manager (its snapshot builds a document each frame).
+bool sceneShown(const std::string& tag) {
+    BaseScene* scene = Game::sceneMgr ? Game::sceneMgr->nowScene.get() : nullptr;
+    return scene && scene->getSceneTag() == tag;
+}
 
 bool layerOpen(const std::string& tag) {
     if (!Game::uiMgr) return false;
@@ -162,12 +169,11 @@ void Autoplay::beforeFrame(int frame) {
         engine::Log::info(report());
         return;
     }
-    const bool inPlay = Game::sceneMgr && !Game::sceneMgr->isSwitching() &&
-                        Game::sceneMgr->snapshot() == nlohmann::json(TScene::GameScene);
+    const bool inPlay = Game::sceneMgr && !Game::sceneMgr->isSwitching() && sceneShown(TScene::GameScene);
     if (!inPlay) {
         stepsSinceLastLook();
-        if (Game::sceneMgr && !Game::sceneMgr->isSwitching() &&
-            Game::sceneMgr->snapshot() == nlohmann::json(TScene::MainScene) && !click("signInBtn", frame))
+        if (Game::sceneMgr && !Game::sceneMgr->isSwitching() && sceneShown(TScene::MainScene) &&
+            !click("signInBtn", frame))
             click("MainScene/loginBtn", frame);
         return;
     }
