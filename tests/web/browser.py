@@ -52,7 +52,9 @@ class Browser:
              "--no-default-browser-check", "--disable-background-timer-throttling",
              "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows",
              "--autoplay-policy=document-user-activation-required", f"--window-size={width},{height}", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            # Chromium's own scratch folders go into the profile, which is removed with it.
+            env={**os.environ, "TMPDIR": self.profile})
         deadline = time.time() + 60
         while not port_file.exists() or not port_file.read_text().strip():
             if time.time() > deadline or self.proc.poll() is not None:
