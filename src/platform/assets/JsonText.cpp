@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,14 @@ namespace engine {
 namespace {
 // Deeper documents are refused before anything recursive (copies, dumps, builds) meets them.
 constexpr int MaxDepth = 256;
+
+// The library's message without its "[json.exception.parse_error.101] " prefix; line and
+// column stay.
+std::string parseMessage(const nlohmann::detail::exception& e) {
+    std::string what = e.what();
+    if (auto close = what.find("] "); what.starts_with("[") && close != std::string::npos) what.erase(0, close + 2);
+    return what;
+}
 
 // Builds the document from the parser's events in one pass. The library's own filtering
 // parser rescans every object for discarded members each time a member object ends, which
@@ -60,10 +69,7 @@ public:
     }
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-        // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
-        std::string what = e.what();
-        if (auto close = what.find("] "); what.starts_with("[") && close != std::string::npos) what.erase(0, close + 2);
-        error = what;
+        error = parseMessage(e);
         return false;
     }
 
@@ -130,9 +136,7 @@ public:
     bool end_array() { return close(); }
     bool key(Json::string_t&) { return true; }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-        std::string what = e.what();
-        if (auto close = what.find("] "); what.starts_with("[") && close != std::string::npos) what.erase(0, close + 2);
-        error = what;
+        error = parseMessage(e);
         return false;
     }
 

@@ -198,15 +198,23 @@ void RenderSystem::indexSprites(Engine& engine, float rowHeight) {
     for (const auto& root : engine.rootObjects()) walk(walk, *root);
 }
 
+namespace {
+// The sprite's size in world units: its own, or its picture's at its pixels per unit.
+Vec2 spriteWorldSize(SpriteRenderer& s, const Image& img) {
+    Vec2 size = s.size;
+    if (size.x <= 0 || size.y <= 0) {
+        float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100;
+        size = {img.naturalWidth() / ppu, img.naturalHeight() / ppu};
+    }
+    return size;
+}
+} // namespace
+
 bool RenderSystem::spriteBounds(SpriteRenderer& s, float& bottom, float& top) {
     Image* img = pictureOf(s);
     if (!img) return false;
     // placeSprite's measure in world units: the circle through the corners
-    Vec2 size = s.size;
-    if (size.x <= 0 || size.y <= 0) {
-        float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100;
-        size = {img->naturalWidth() / ppu, img->naturalHeight() / ppu};
-    }
+    const Vec2 size = spriteWorldSize(s, *img);
     const Vec3 scale = s.transform().lossyScale();
     const float w = size.x * std::fabs(scale.x), h = size.y * std::fabs(scale.y);
     const float reach = std::sqrt(w * w + h * h) * 0.5f;
@@ -251,11 +259,7 @@ Image* RenderSystem::pictureOf(SpriteRenderer& s) {
 bool RenderSystem::placeSprite(SpriteRenderer& s, SpritePlacement& out) {
     Image* img = pictureOf(s);
     if (!img) return false;
-    Vec2 size = s.size;
-    if (size.x <= 0 || size.y <= 0) {
-        float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100;
-        size = {img->naturalWidth() / ppu, img->naturalHeight() / ppu};
-    }
+    Vec2 size = spriteWorldSize(s, *img);
     const Transform& t = s.transform();
     Vec3 scale = t.lossyScale();
     float w = size.x * std::fabs(scale.x) * pixelsPerUnit_;

@@ -131,7 +131,9 @@ TEST(JsonText, CheckingAgreesWithParsing) {
         bool object = false;
         EXPECT_EQ(engine::checkJsonText(text, checkError, &object), parsed) << text;
         EXPECT_EQ(checkError, parseError) << text;
-        if (parsed) EXPECT_EQ(object, doc.is_object()) << text;
+        if (parsed) {
+            EXPECT_EQ(object, doc.is_object()) << text;
+        }
     }
 }
 
