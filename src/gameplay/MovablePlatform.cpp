@@ -57,11 +57,6 @@ void MovablePlatform::fixedUpdate(float dt) {
     transform().setPosition({next.x, next.y, 0});
 }
 
-void MovablePlatform::update(float dt) {
-    waitTime -= dt;
-    if (waitTime < 0) waitTime = 0.5f;
-}
-
 void MovablePlatform::onDisable() {
     // Steps while switched off move nothing, as they would not have.
     if (_parked) _unpark();

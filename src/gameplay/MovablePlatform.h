@@ -30,13 +30,10 @@ public:
 
     MovablePlatformStartDir startDir = MovablePlatformStartDir::Right;
     float speed = 0;
-    // Kept counting down and refilled, but the motion does not pause for it.
-    float waitTime = 0;
     float moveMaxField = 0;
 
     void start() override;
     void fixedUpdate(float dt) override;
-    void update(float dt) override;
     void onDisable() override;
     void onCollisionEnter2D(const engine::Collision2D& collision) override;
     void onCollisionExit2D(const engine::Collision2D& collision) override;
@@ -49,7 +46,6 @@ public:
     static void describe(engine::Fields<MovablePlatform>& f) {
         f("startDir", &MovablePlatform::startDir);
         f("speed", &MovablePlatform::speed);
-        f("waitTime", &MovablePlatform::waitTime);
         f("moveMaxField", &MovablePlatform::moveMaxField);
     }
 
