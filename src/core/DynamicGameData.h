@@ -13,6 +13,9 @@ struct DynamicGameData {
     static inline bool& StopPlayerInput = GameState::field(false);
     // While true no long-fall tip is raised.
     static inline bool& InLiftArea = GameState::field(false);
+    // A lift ride has been paid for and starts in a moment; the save record already holds
+    // where it ends, and the charge-jump controller leaves the frog's resting place alone.
+    static inline bool& LiftRidePending = GameState::field(false);
 };
 
 } // namespace hopspire

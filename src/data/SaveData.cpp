@@ -58,6 +58,7 @@ void SaveData::ResetAll() {
     _savePointsActive = {};
     _setting = hopspire::GlobalSetting();
     frogPos = {0, 0, 0};
+    restPos = {0, 0, 0};
     DynamicGameData::StopPlayerInput = false;
 }
 
@@ -67,6 +68,7 @@ void SaveData::OnRestartGameListener(BaseData*) {
     _jumpTimes = 0;
     _lastSavePosition = {0, 0};
     frogPos = {0, 0, 0};
+    restPos = {0, 0, 0};
 }
 
 void SaveData::copyFieldsFrom(const SaveData& o) {
@@ -80,6 +82,7 @@ void SaveData::copyFieldsFrom(const SaveData& o) {
     showChessBtn = o.showChessBtn;
     hideChessTip = o.hideChessTip;
     frogPos = o.frogPos;
+    restPos = o.restPos;
     privacyEnsure = o.privacyEnsure;
 }
 
@@ -103,6 +106,7 @@ json SaveData::toJson() const {
         {"showChessBtn", showChessBtn},
         {"hideChessTip", hideChessTip},
         {"frogPos", {frogPos.x, frogPos.y, frogPos.z}},
+        {"restPos", {restPos.x, restPos.y, restPos.z}},
         {"privacyEnsure", privacyEnsure},
     };
 }
@@ -214,6 +218,16 @@ public:
         return true;
     }
 
+    // Absent leaves `out` as it is and says so through `present`.
+    template <std::size_t N>
+    bool optionalVector(std::string_view name, float (&out)[N], float limit, bool& present) {
+        present = false;
+        if (failed()) return false;
+        if (obj_.find(name) == obj_.end()) return true;
+        present = true;
+        return vector(name, out, limit);
+    }
+
     // Fields this version does not know mean the record is not ours to rewrite.
     bool noOthers() {
         if (failed()) return false;
@@ -271,7 +285,8 @@ bool SaveData::readInto(SaveData& out, std::string_view text, std::string& error
     }
     FieldReader top(doc, "", error);
     top.field("schemaVersion");
-    float lastPos[2] = {}, frog[3] = {};
+    float lastPos[2] = {}, frog[3] = {}, rest[3] = {};
+    bool hasRest = false;
     top.number("_height", out._height, -kMaxCoordinate, kMaxCoordinate);
     top.number("_usedTime", out._usedTime, 0.0f, kMaxUsedTime);
     top.integer("_jumpTimes", out._jumpTimes, 0, kMaxCount);
@@ -302,10 +317,13 @@ bool SaveData::readInto(SaveData& out, std::string_view text, std::string& error
     top.boolean("showChessBtn", out.showChessBtn);
     top.boolean("hideChessTip", out.hideChessTip);
     top.vector("frogPos", frog, kMaxCoordinate);
+    top.optionalVector("restPos", rest, kMaxCoordinate, hasRest);
     top.boolean("privacyEnsure", out.privacyEnsure);
     if (!top.noOthers()) return false;
     out._lastSavePosition = {lastPos[0], lastPos[1]};
     out.frogPos = {frog[0], frog[1], frog[2]};
+    // An older record knew one resting place, and was put back there.
+    out.restPos = hasRest ? engine::Vec3{rest[0], rest[1], rest[2]} : out.frogPos;
     return true;
 }
 

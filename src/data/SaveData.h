@@ -109,8 +109,13 @@ public:
     bool showChessBtn = false;
     // Once set, the fall tip is never raised again.
     bool hideChessTip = false;
-    // Where the frog last came to rest; the game scene puts it back there.
+    // Where the frog last came to rest, on whatever it stood.
     engine::Vec3 frogPos;
+    // Where the frog last came to rest on something that stays put; the game scene puts it
+    // back there. A moving ledge starts its path again at the next launch, so a frog put back
+    // where the ledge was at the quit would stand on nothing. Records written before this
+    // field existed lack it and use frogPos.
+    engine::Vec3 restPos;
     // The privacy notice was accepted.
     bool privacyEnsure = false;
 

@@ -32,6 +32,16 @@ void Lift::awake() {
 
 void Lift::onDestroy() {
     if (Game::evnetMgr) Game::evnetMgr->removeListener(EEvent::RestartGame, this);
+    _setStartPending(false);
+}
+
+// Switched off when the frog leaves the area: a ride that has not started will not start.
+void Lift::onDisable() { _setStartPending(false); }
+
+void Lift::_setStartPending(bool on) {
+    // The flag is shared by every lift; only the one that set it clears it.
+    if (_startPending || on) DynamicGameData::LiftRidePending = on;
+    _startPending = on;
 }
 
 void Lift::start() {
@@ -39,7 +49,10 @@ void Lift::start() {
     isRaising = false;
 }
 
-void Lift::RestartGame(BaseData* /*data*/) { transform().setPosition(startPos); }
+void Lift::RestartGame(BaseData* /*data*/) {
+    transform().setPosition(startPos);
+    _setStartPending(false);
+}
 
 void Lift::onTriggerEnter2D(engine::Collider2D& other) {
     if (!other.compareTag("Player")) return;
@@ -92,6 +105,7 @@ AdsData Lift::makeOffer() {
 }
 
 void Lift::StartLift() {
+    _setStartPending(true);
     engine::Ref<engine::Component> executer(this);
     _startDelay = Game::timer ? Game::timer->Countdown(executer, kStartDelay, false)
                               : std::make_shared<Countdown>(kStartDelay, false, executer);
@@ -105,6 +119,7 @@ void Lift::StartLift() {
 void Lift::_onStartDelayEnd() {
     // The frog left the area during the wait, which switched the lift off: a ride that cannot
     // rise would freeze the input for good.
+    _setStartPending(false);
     if (!enabled()) return;
     DynamicGameData::StopPlayerInput = true;
     if (engine::SceneObject* r = _rider.get()) r->transform().setParent(&transform(), true);

@@ -34,6 +34,7 @@ public:
     void awake() override;
     void start() override;
     void onDestroy() override;
+    void onDisable() override;
     void fixedUpdate(float dt) override;
     void onTriggerEnter2D(engine::Collider2D& other) override;
     void onTriggerStay2D(engine::Collider2D& other) override;
@@ -48,6 +49,8 @@ public:
 
     // The body that last touched the lift: the one the ride takes along.
     engine::SceneObject* rider() const { return _rider.get(); }
+    // The ride has been paid for and starts when the delay is over (the lift still in use).
+    bool startPending() const { return _startPending; }
 
     static void describe(engine::Fields<Lift>& f) {
         f("speed", &Lift::speed);
@@ -56,10 +59,12 @@ public:
 
 private:
     void _onStartDelayEnd();
+    void _setStartPending(bool on);
 
     engine::Ref<engine::SceneObject> _rider;
     bool _offerArmed = false;
     float _still = 0;
+    bool _startPending = false;
     std::shared_ptr<Countdown> _startDelay;
 };
 

@@ -27,6 +27,9 @@ void LiftTrigger::awake() {
     if (Game::evnetMgr)
         Game::evnetMgr->addListener(EEvent::RestartGame, this, [this](BaseData*) {
             if (_carried) _endCarry();
+            // The record starts again from the bottom: nothing of the ride is to be put back.
+            _rideKept = false;
+            _before.reset();
         });
 }
 
@@ -66,7 +69,6 @@ void LiftTrigger::onTriggerExit2D(engine::Collider2D& other) {
     const bool throughTheTop = area && other.bounds().min.y >= area->bounds().max.y - 0.05f;
     DynamicGameData::StopPlayerInput = false;
     DynamicGameData::InLiftArea = false;
-    _rideKept = false;
     ZoneCameras::bodyObject(other).transform().setParent(nullptr, true);
     if (Lift* l = lift.get()) {
         l->isRaising = false;
@@ -77,6 +79,11 @@ void LiftTrigger::onTriggerExit2D(engine::Collider2D& other) {
     // Where the wall stood is where the landing is looked for.
     engine::SceneObject& frog = ZoneCameras::bodyObject(other);
     const bool carried = throughTheTop && _carryToLanding(frog, other);
+    // Out of the area without the ride's carry (it hopped off before the start): the landing
+    // was never reached.
+    if (!carried) _giveBackTheRide();
+    _rideKept = false;
+    _before.reset();
     if (engine::SceneObject* wall = hideWall.get()) wall->setActive(false);
     // Without a landing to carry it to, the cabin stays solid under a frog that rode out
     // through the top, so that it stands there instead of falling back in.
@@ -139,14 +146,29 @@ void LiftTrigger::_keepTheRide(engine::SceneObject& frog) {
     // the foot of the shaft: the boarding place stays the resting place.
     if (!landing) return;
     const engine::Vec3 p = frog.transform().position();
-    Game::dataMgr->SaveData().frogPos = {landing->x, landing->top + (p.y - f.min.y), p.z};
+    SaveData& save = Game::dataMgr->SaveData();
+    _before = Before{save.frogPos, save.restPos};
+    save.frogPos = {landing->x, landing->top + (p.y - f.min.y), p.z};
+    save.restPos = save.frogPos;
+    Game::dataMgr->SaveInBackground();
+}
+
+void LiftTrigger::_giveBackTheRide() {
+    if (!_before || !Game::dataMgr) return;
+    SaveData& save = Game::dataMgr->SaveData();
+    save.frogPos = _before->frogPos;
+    save.restPos = _before->restPos;
+    _before.reset();
     Game::dataMgr->SaveInBackground();
 }
 
 void LiftTrigger::fixedUpdate(float dt) {
     if (!_rideKept)
-        if (Lift* l = lift.get(); l && l->isRaising)
-            if (engine::SceneObject* r = l->rider(); r && r->transform().parent() == &l->transform()) _keepTheRide(*r);
+        if (Lift* l = lift.get()) {
+            engine::SceneObject* r = l->rider();
+            const bool riding = l->isRaising && r && r->transform().parent() == &l->transform();
+            if (riding || (l->startPending() && r)) _keepTheRide(*r);
+        }
     engine::Rigidbody2D* rb = _carried.get();
     if (!rb) return;
     engine::Transform& t = rb->transform();

@@ -19,10 +19,11 @@ namespace hopspire {
 // wall and makes the lift usable; leaving it ends any ride and switches everything off.
 // A frog that leaves through the top, standing on the cabin, would drop straight back in
 // once the cabin is switched off; it is carried instead onto the landing beyond the wall,
-// and gets its input back once it stands there. Once a ride is under way the save record
-// already holds that landing as the frog's resting place: the ride was paid for with a video,
-// and a game quit or killed on the way up comes back where the ride ends, not at the foot of
-// the lift with the offer up again.
+// and gets its input back once it stands there. From the moment a ride is paid for the save
+// record holds that landing as the frog's resting place: the ride was paid for with a video,
+// and a game quit or killed in the second before the start or on the way up comes back where
+// the ride ends, not at the foot of the lift with the offer up again. A frog that leaves the
+// area before the ride starts gets its own resting place back.
 class LiftTrigger : public engine::Component {
 public:
     static constexpr float kCarrySpeed = 4;
@@ -57,13 +58,20 @@ private:
     // Starts the carry when there is a landing beyond the wall at the frog's feet.
     bool _carryToLanding(engine::SceneObject& frog, engine::Collider2D& frogBox);
     void _endCarry();
-    // Records the landing the ride under way ends on as the frog's resting place, and saves.
+    // Records the landing the ride paid for ends on as the frog's resting place, and saves.
     void _keepTheRide(engine::SceneObject& frog);
+    // Puts back the resting places the kept ride replaced, and saves.
+    void _giveBackTheRide();
 
     engine::Ref<engine::Rigidbody2D> _carried;
     float _carryX = 0, _carryY = 0, _carriedGravity = 1;
-    // The ride under way has been written to the save record.
+    // The ride paid for has been looked at, and its landing written to the save record.
     bool _rideKept = false;
+    // What the record held before the landing was written there.
+    struct Before {
+        engine::Vec3 frogPos, restPos;
+    };
+    std::optional<Before> _before;
 };
 
 } // namespace hopspire

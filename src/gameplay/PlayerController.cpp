@@ -12,12 +12,15 @@
 #include "data/DataMgr.h"
 #include "gameplay/CharacterContainer.h"
 #include "gameplay/JumpFxUnit.h"
+#include "gameplay/MovablePlatform.h"
 #include "gameplay/PlayerInput.h"
 #include "gameplay/ZoneCameras.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/Touchscreen.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -223,12 +226,22 @@ void PlayerController::fixedUpdate(float dt) {
         _emissionModule.setRateOverTime(_tuoweiEmmision);
     } else {
         _emissionModule.setRateOverTime(0);
-        if (SaveData* save = saveRecord()) save->frogPos = transform().position();
+        // A ride paid for and about to start has put where it ends in the record already.
+        if (SaveData* save = saveRecord(); save && !DynamicGameData::LiftRidePending) {
+            save->frogPos = transform().position();
+            if (!_onMovingLedge()) save->restPos = save->frogPos;
+        }
     }
 
     UpdateaAnimation();
 
     if (_isHold && Game::audioMgr && !effectPlaying()) Game::audioMgr->playEffect(TAudio::storageKeep, true);
+}
+
+bool PlayerController::_onMovingLedge() const {
+    // A moving ledge carries the frog as its child from the first touch.
+    const engine::Transform* carrier = transform().parent();
+    return carrier && carrier->object().getComponentInParent<MovablePlatform>() != nullptr;
 }
 
 void PlayerController::_setNearCam(bool on) const {

@@ -83,6 +83,8 @@ private:
     bool _pointerOverUI() const;
     void _watchPresses(bool on);
     void _setNearCam(bool on) const;
+    // Stands on (or touches) a moving ledge, which carries it.
+    bool _onMovingLedge() const;
 
     bool _isHold = false;
     float _tuoweiEmmision = 0;

@@ -49,10 +49,11 @@ void GameScene::onEnterStart() {
         return;
     }
     SaveData& save = Game::dataMgr->SaveData();
-    // The climb goes on where the frog last came to rest, whether or not it has reached a save
-    // point: the time and the jumps go on too. A fresh or restarted record holds no resting
-    // place, and the climb starts at the bottom.
-    const engine::Vec3 rest = save.frogPos;
+    // The climb goes on where the frog last came to rest on something that stays put, whether
+    // or not it has reached a save point: the time and the jumps go on too. (A moving ledge
+    // starts its path again, and would not be under a frog put back where it was.) A fresh or
+    // restarted record holds no resting place, and the climb starts at the bottom.
+    const engine::Vec3 rest = save.restPos;
     if (rest.x * rest.x + rest.y * rest.y + rest.z * rest.z < 1e-10f) {
         RestartGame();
     } else if (BaseUnit* unit = _Character.get()) {

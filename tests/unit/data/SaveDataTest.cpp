@@ -67,6 +67,7 @@ protected:
         r.showChessBtn = true;
         r.hideChessTip = true;
         r.frogPos = {1.5f, 299.0f, -0.5f};
+        r.restPos = {-2.25f, 280.0f, 0.25f};
         r.privacyEnsure = true;
     }
 
@@ -114,6 +115,7 @@ TEST_F(SaveDataTest, SecondLaunchBringsBackEveryField) {
 
 TEST_F(SaveDataTest, RecordWrittenByThisVersionStillLoads) {
     // A fixture fixed on disk: a change of the persisted form that breaks old saves fails here.
+    // It predates the still resting place, which it takes from the one place it knew.
     storeRaw(readFile(fs::path(HOPSPIRE_TEST_DATA) / "save" / "record_v1.json"));
     DataMgr mgr(dir);
     mgr.Init();
@@ -129,6 +131,7 @@ TEST_F(SaveDataTest, RecordWrittenByThisVersionStillLoads) {
     EXPECT_TRUE(r.showChessBtn);
     EXPECT_TRUE(r.hideChessTip);
     EXPECT_EQ(r.frogPos, engine::Vec3(3.25f, 261.5f, 0));
+    EXPECT_EQ(r.restPos, engine::Vec3(3.25f, 261.5f, 0));
     EXPECT_TRUE(r.privacyEnsure);
 }
 
@@ -189,6 +192,9 @@ TEST_F(SaveDataTest, UnreadableRecordIsKeptAsideAndTheGameStartsFromDefaults) {
         {"height far below any tower", with("/_height", -3e38), "_height: out of range"},
         {"a clock past 100 hours", with("/_usedTime", 3.4e38), "_usedTime: out of range"},
         {"frog far away", with("/frogPos/1", 1e30), "frogPos: out of range"},
+        // Optional, but when there it is read as strictly as the rest.
+        {"resting place far away", with("/restPos", json::array({0, -1e30, 0})), "restPos: out of range"},
+        {"resting place not a vector", with("/restPos", "here"), "restPos: expected 3 numbers"},
         {"return point far away", with("/_lastSavePosition/0", -2e7), "_lastSavePosition: out of range"},
         {"newer schema", with("/schemaVersion", 2), "newer version"},
         {"far newer schema", with("/schemaVersion", 18446744073709551615ULL), "newer version"},
@@ -339,6 +345,7 @@ TEST_F(SaveDataTest, RestartClearsTheRunButKeepsHeightSavePointsAndSettings) {
         EXPECT_EQ(r->JumpTimes(), 0);
         EXPECT_EQ(r->LastSavePosition(), engine::Vec2());
         EXPECT_EQ(r->frogPos, engine::Vec3());
+        EXPECT_EQ(r->restPos, engine::Vec3());
         EXPECT_EQ(r->Height(), 321.5f);
         EXPECT_EQ(r->SavePointsActive().size(), 2u);
         EXPECT_EQ(r->GlobalSetting(), (GlobalSetting{true, true, true, true}));

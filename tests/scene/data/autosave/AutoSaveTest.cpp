@@ -19,11 +19,15 @@ namespace {
 using hopspire::Game;
 
 // The stored resting place is where the frog is, give or take the last settling of the body.
+// On a still ledge, the place a relaunch puts the frog back at is the same.
 void expectRestingPlace(const nlohmann::json& record, engine::Vec3 p) {
-    const auto& at = record["frogPos"];
-    ASSERT_TRUE(at.is_array() && at.size() == 3) << record.dump();
-    EXPECT_NEAR(at[0].get<float>(), p.x, 0.01f);
-    EXPECT_NEAR(at[1].get<float>(), p.y, 0.01f);
+    for (const char* field : {"frogPos", "restPos"}) {
+        SCOPED_TRACE(field);
+        const auto& at = record[field];
+        ASSERT_TRUE(at.is_array() && at.size() == 3) << record.dump();
+        EXPECT_NEAR(at[0].get<float>(), p.x, 0.01f);
+        EXPECT_NEAR(at[1].get<float>(), p.y, 0.01f);
+    }
 }
 
 struct Frog {
@@ -105,6 +109,7 @@ TEST_F(AutoSaveScene, LandingSavesWhereTheFrogCameToRest) {
     for (auto* j : {&*record, &now}) {
         j->erase("_usedTime");
         j->erase("frogPos");
+        j->erase("restPos");
     }
     EXPECT_EQ(*record, now);
 

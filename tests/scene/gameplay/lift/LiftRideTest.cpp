@@ -183,33 +183,39 @@ TEST_P(LiftRide, HopInRideUpAndStepOffAtTheTop) {
     EXPECT_EQ(lift->rider(), frog);
     const float foot = frog->transform().position().y;
 
-    // The video watched.
+    // The video watched. From then on, through the second's wait and the ride, the record
+    // holds where the ride ends, not the boarding place, and so does the stored one (what a
+    // game killed now comes back to): the video paid for the ride, and a relaunch must not put
+    // the frog at the foot of the lift, offering it again.
     closeOffer();
     lift->StartLift();
-    w.frames(55);
+    w.frames(1);
+    const hopspire::SaveData& save = Game::dataMgr->SaveData();
+    const engine::Vec3 kept = save.frogPos;
+    EXPECT_GT(kept.y, foot + 30) << "the record still holds the boarding place";
+    EXPECT_EQ(save.restPos, kept);
+    // Read as text: a record built from it would reset the run's flags, the ride's among them.
+    const auto stored = Game::dataMgr->store()->load(hopspire::DataMgr::kSaveKey);
+    ASSERT_TRUE(stored);
+    for (const char* field : {"frogPos", "restPos"})
+        EXPECT_EQ(nlohmann::json::parse(*stored).at(field), nlohmann::json({kept.x, kept.y, kept.z}))
+            << "the ride was not saved: " << field;
+    for (int i = 0; i < 54; ++i) {
+        w.frames(1);
+        ASSERT_EQ(save.frogPos, kept) << "the frog standing on the cabin took the record back, frame " << i;
+        ASSERT_EQ(save.restPos, kept) << "frame " << i;
+    }
     EXPECT_FALSE(lift->isRaising) << "the ride waits a second";
     w.frames(10);
     ASSERT_TRUE(lift->isRaising);
     EXPECT_TRUE(DynamicGameData::StopPlayerInput);
     EXPECT_EQ(frog->transform().parent(), &lift->transform());
 
-    // From the first step up, the record holds where the ride ends, not the boarding place,
-    // and so does the stored one (what a game killed now comes back to): the video paid for
-    // the ride, and a relaunch must not put the frog at the foot of the lift, offering it again.
-    w.frames(1);
-    const engine::Vec3 kept = Game::dataMgr->SaveData().frogPos;
-    EXPECT_GT(kept.y, foot + 30) << "the record still holds the boarding place";
-    // Read as text: a record built from it would reset the run's flags, the ride's among them.
-    const auto stored = Game::dataMgr->store()->load(hopspire::DataMgr::kSaveKey);
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(nlohmann::json::parse(*stored).at("frogPos"), nlohmann::json({kept.x, kept.y, kept.z}))
-        << "the ride was not saved";
-
     // Up to the area's top edge: there the ride ends and the player has the frog back.
     const float top = area->bounds().max.y;
     for (int i = 0; i < 900 && DynamicGameData::StopPlayerInput; ++i) {
         w.frames(1);
-        if (DynamicGameData::StopPlayerInput) ASSERT_EQ(Game::dataMgr->SaveData().frogPos, kept) << "frame " << i;
+        if (DynamicGameData::StopPlayerInput) ASSERT_EQ(save.frogPos, kept) << "frame " << i;
     }
     ASSERT_FALSE(DynamicGameData::StopPlayerInput) << "the ride never ended, frog at y "
                                                     << frog->transform().position().y;
@@ -328,6 +334,41 @@ TEST_P(LiftRide, AnOfferLeftBehindIsWithdrawn) {
     EXPECT_FALSE(DynamicGameData::InLiftArea);
     EXPECT_FALSE(offerOpen());
     EXPECT_FALSE(Game::dataMgr->SaveData().GlobalSetting().isPause) << "the play clock stays stopped";
+}
+
+// A frog that leaves the area in the second before the ride starts (pushed, or a restart)
+// never rides: the record gets its own resting place back at once, stored too (a game killed
+// on the way down must not come back at the top), and follows the frog again from there.
+TEST_P(LiftRide, LeavingBeforeThePaidRideStartsGivesTheRecordBack) {
+    std::optional<int> landingHold;
+    for (int hold = 6; hold <= GetParam().maxHold && !landingHold; ++hold)
+        if (hopIn(hold)) landingHold = hold;
+    ASSERT_TRUE(landingHold);
+    closeOffer();
+    const hopspire::SaveData& save = Game::dataMgr->SaveData();
+    const engine::Vec3 boarding = save.restPos;
+    lift->StartLift();
+    w.frames(2);
+    ASSERT_GT(save.restPos.y, boarding.y + 30) << "the paid ride was not kept";
+
+    const engine::Bounds2D ledge = boxOf(entry);
+    frog->transform().setPosition({ledge.min.x + 1, ledge.max.y + 0.7f, 0});
+    rb->setVelocity({0, 0});
+    w.frames(1);
+    ASSERT_FALSE(DynamicGameData::InLiftArea);
+    const auto stored = Game::dataMgr->store()->load(hopspire::DataMgr::kSaveKey);
+    ASSERT_TRUE(stored);
+    EXPECT_LT(nlohmann::json::parse(*stored).at("restPos").at(1).get<float>(), boarding.y + 1)
+        << "the stored record still holds the ride's end";
+    EXPECT_LT(save.restPos.y, boarding.y + 1);
+
+    w.frames(90);
+    EXPECT_FALSE(lift->isRaising);
+    EXPECT_FALSE(DynamicGameData::StopPlayerInput);
+    EXPECT_TRUE(onTopOf(entry));
+    const engine::Vec3 here = frog->transform().position();
+    EXPECT_NEAR(save.restPos.x, here.x, 0.01f) << "the record stopped following the frog";
+    EXPECT_NEAR(save.restPos.y, here.y, 0.01f);
 }
 
 // No part of the exit stands over the shaft: the frog rides up unhindered to the area's top.

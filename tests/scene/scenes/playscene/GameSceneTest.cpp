@@ -4,18 +4,23 @@
 #include "core/EEvent.h"
 #include "core/EventMgr.h"
 #include "core/TLayer.h"
+#include "gameplay/MovablePlatform.h"
+#include "gameplay/PlayerController.h"
 #include "gameplay/ShuPianUnit.h"
 #include "gameplay/ZoneCameras.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/VirtualCamera.h"
+#include "platform/save/SaveStore.h"
 #include "platform/ui/Text.h"
 #include "ui/AdsLayer.h"
 #include "ui/BaseLayer.h"
 #include "ui/UIMgr.h"
 #include "data/DataMgr.h"
 #include "units/BaseUnit.h"
+
+#include <cmath>
 
 namespace {
 
@@ -84,7 +89,7 @@ TEST(GameScene, PlacementAndGuideFollowTheSaveRecord) {
         PlayWorld w;
         hopspire::GameScene* scene = w.play([&](hopspire::SaveData& save) {
             save.UpdatelastSavePosition(c.lastSave);
-            save.frogPos = c.rest;
+            save.frogPos = save.restPos = c.rest;
             save.GlobalSetting().isGuideEnd = c.guideEnd;
         });
         ASSERT_NE(scene, nullptr);
@@ -95,6 +100,65 @@ TEST(GameScene, PlacementAndGuideFollowTheSaveRecord) {
         EXPECT_EQ(layerOpen(hopspire::TLayer::GuideLayer), c.expectGuide);
         EXPECT_TRUE(layerOpen(hopspire::TLayer::MainSceneLayer));
     }
+}
+
+// A moving ledge starts its path again at every launch: a frog put back where the ledge had
+// carried it by the quit stood on nothing and fell. It goes back to the last place it rested
+// on something still, while the record still follows it on the ledge.
+TEST(GameScene, ComingBackAfterRestingOnAMovingLedgeStandsOnTheLastStillOne) {
+    std::string record;
+    engine::Vec3 still;
+    {
+        PlayWorld w;
+        hopspire::GameScene* scene =
+            w.play([](hopspire::SaveData& save) { save.GlobalSetting().isGuideEnd = true; });
+        ASSERT_NE(scene, nullptr);
+        engine::SceneObject& frog = scene->character()->object();
+        auto* rb = frog.getComponent<engine::Rigidbody2D>();
+        auto settleOn = [&](const char* ledge) {
+            engine::SceneObject* o = scene->object().find(std::string("tower/map/floor1/") + ledge);
+            EXPECT_NE(o, nullptr) << ledge;
+            if (!o) return;
+            const engine::Bounds2D b = o->getComponent<engine::BoxCollider2D>()->bounds();
+            frog.transform().setParent(nullptr, true);
+            // Dropped on to it, as from a jump: a frog held still in the air would read as
+            // resting there for a step.
+            frog.transform().setPosition({(b.min.x + b.max.x) / 2, b.max.y + 0.7f, 0});
+            rb->setVelocity({0, -2});
+            w.frames(60);
+        };
+        settleOn("p3");
+        const hopspire::SaveData& save = Game::dataMgr->SaveData();
+        still = frog.transform().position();
+        EXPECT_EQ(save.restPos, save.frogPos);
+        EXPECT_NEAR(save.restPos.y, still.y, 0.01f);
+
+        settleOn("p4");
+        engine::SceneObject* mover = scene->object().find("tower/map/floor1/p4");
+        ASSERT_EQ(frog.transform().parent(), &mover->transform()) << "the moving ledge does not carry the frog";
+        // Where the ledge starts, worked out from its leg: the next launch puts it there.
+        auto* mp = mover->getComponent<hopspire::MovablePlatform>();
+        const float start = mp->direction().x > 0 ? mp->targetPos().x - mp->moveMaxField : mp->targetPos().x;
+        // Away from its start by more than its half width and the frog's.
+        for (int i = 0; i < 400 && std::fabs(mover->transform().position().x - start) < 3.2f; ++i) w.frames(1);
+        ASSERT_GE(std::fabs(mover->transform().position().x - start), 3.2f);
+        w.frames(1);
+        ASSERT_FALSE(frog.getComponent<hopspire::PlayerController>()->isJumping());
+        const engine::Vec3 carried = frog.transform().position();
+        EXPECT_NEAR(save.frogPos.x, carried.x, 0.05f) << "the record no longer follows the frog";
+        EXPECT_GT(save.frogPos.y, still.y + 3);
+        EXPECT_NEAR(save.restPos.x, still.x, 0.01f) << "the moving ledge was taken for a resting place";
+        EXPECT_NEAR(save.restPos.y, still.y, 0.01f);
+        record = save.toJsonText();
+    }
+    PlayWorld w;
+    ASSERT_TRUE(engine::SaveStore::open(w.dataDir)->save(hopspire::DataMgr::kSaveKey, record));
+    hopspire::GameScene* scene = w.play();
+    ASSERT_NE(scene, nullptr);
+    w.frames(120);
+    const engine::Vec3 p = scene->character()->transform().position();
+    EXPECT_NEAR(p.x, still.x, 0.05f);
+    EXPECT_NEAR(p.y, still.y, 0.05f) << "the frog did not stay where it was put back";
 }
 
 TEST(GameScene, RestartPutsTheFrogBackAndResetsCamerasButLeavesTheLeftCamera) {
