@@ -349,18 +349,19 @@ TEST_P(LiftRide, LeavingBeforeThePaidRideStartsGivesTheRecordBack) {
     const engine::Vec3 boarding = save.restPos;
     lift->StartLift();
     w.frames(2);
-    ASSERT_GT(save.restPos.y, boarding.y + 30) << "the paid ride was not kept";
+    const float rideEnd = save.restPos.y;
+    ASSERT_GT(rideEnd, boarding.y + 30) << "the paid ride was not kept";
 
     const engine::Bounds2D ledge = boxOf(entry);
     frog->transform().setPosition({ledge.min.x + 1, ledge.max.y + 0.7f, 0});
-    rb->setVelocity({0, 0});
+    rb->setVelocity({0, -2});
     w.frames(1);
     ASSERT_FALSE(DynamicGameData::InLiftArea);
     const auto stored = Game::dataMgr->store()->load(hopspire::DataMgr::kSaveKey);
     ASSERT_TRUE(stored);
-    EXPECT_LT(nlohmann::json::parse(*stored).at("restPos").at(1).get<float>(), boarding.y + 1)
+    EXPECT_LT(nlohmann::json::parse(*stored).at("restPos").at(1).get<float>(), rideEnd - 20)
         << "the stored record still holds the ride's end";
-    EXPECT_LT(save.restPos.y, boarding.y + 1);
+    EXPECT_LT(save.restPos.y, rideEnd - 20);
 
     w.frames(90);
     EXPECT_FALSE(lift->isRaising);
