@@ -7,7 +7,7 @@ class BoxCollider2D : public Collider2D {
 public:
     BoxCollider2D() { watchShape({&size.get().x, &size.get().y}); }
 
-    PhysicsField<Vec2, Collider2D> size{this, {1, 1}};
+    WatchedField<Vec2, Collider2D> size{this, {1, 1}};
 
     static void describe(Fields<BoxCollider2D>& f) {
         describeCommon(f);

@@ -10,8 +10,8 @@ class CapsuleCollider2D : public Collider2D {
 public:
     CapsuleCollider2D() { watchShape({&size.get().x, &size.get().y, &direction.get()}); }
 
-    PhysicsField<Vec2, Collider2D> size{this, {0.5f, 1}};
-    PhysicsField<CapsuleDirection2D, Collider2D> direction{this, CapsuleDirection2D::Vertical};
+    WatchedField<Vec2, Collider2D> size{this, {0.5f, 1}};
+    WatchedField<CapsuleDirection2D, Collider2D> direction{this, CapsuleDirection2D::Vertical};
 
     static void describe(Fields<CapsuleCollider2D>& f) {
         describeCommon(f);

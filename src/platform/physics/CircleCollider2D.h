@@ -7,7 +7,7 @@ class CircleCollider2D : public Collider2D {
 public:
     CircleCollider2D() { watchShape({&radius.get()}); }
 
-    PhysicsField<float, Collider2D> radius{this, 0.5f};
+    WatchedField<float, Collider2D> radius{this, 0.5f};
 
     static void describe(Fields<CircleCollider2D>& f) {
         describeCommon(f);

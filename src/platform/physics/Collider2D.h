@@ -5,7 +5,7 @@
 #include "platform/core/Vec.h"
 #include "platform/physics/Bounds2D.h"
 #include "platform/physics/ColliderShape.h"
-#include "platform/physics/PhysicsField.h"
+#include "platform/core/WatchedField.h"
 
 #include <array>
 #include <cstdint>
@@ -34,10 +34,10 @@ public:
     Collider2D() : shapeSource_{&offset.get().x, &offset.get().y} {}
     ~Collider2D() override;
 
-    PhysicsField<bool, Collider2D> isTrigger{this, false};
-    PhysicsField<float, Collider2D> friction{this, 0.4f};
-    PhysicsField<float, Collider2D> bounciness{this, 0.0f};
-    PhysicsField<Vec2, Collider2D> offset{this, {}};
+    WatchedField<bool, Collider2D> isTrigger{this, false};
+    WatchedField<float, Collider2D> friction{this, 0.4f};
+    WatchedField<float, Collider2D> bounciness{this, 0.0f};
+    WatchedField<Vec2, Collider2D> offset{this, {}};
 
     // The body this collider moves with, or null for a static collider.
     Rigidbody2D* attachedRigidbody() const { return rigidbody_; }
@@ -71,17 +71,17 @@ protected:
 
     template <class T>
     static void describeCommon(Fields<T>& f) {
-        f("isTrigger", static_cast<PhysicsField<bool, Collider2D> T::*>(&T::isTrigger));
-        f("friction", static_cast<PhysicsField<float, Collider2D> T::*>(&T::friction));
-        f("bounciness", static_cast<PhysicsField<float, Collider2D> T::*>(&T::bounciness));
-        f("offset", static_cast<PhysicsField<Vec2, Collider2D> T::*>(&T::offset));
+        f("isTrigger", static_cast<WatchedField<bool, Collider2D> T::*>(&T::isTrigger));
+        f("friction", static_cast<WatchedField<float, Collider2D> T::*>(&T::friction));
+        f("bounciness", static_cast<WatchedField<float, Collider2D> T::*>(&T::bounciness));
+        f("offset", static_cast<WatchedField<Vec2, Collider2D> T::*>(&T::offset));
     }
 
 private:
     friend class Physics2D;
     friend class ContactBook;
     template <class, class>
-    friend class PhysicsField;
+    friend class WatchedField;
     struct Touch {
         Collider2D* other;
         bool trigger;

@@ -3,7 +3,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/TransformWatch.h"
 #include "platform/core/Vec.h"
-#include "platform/physics/PhysicsField.h"
+#include "platform/core/WatchedField.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,12 +25,12 @@ class Rigidbody2D : public Component, private TransformWatch {
 public:
     ~Rigidbody2D() override;
 
-    PhysicsField<RigidbodyType2D, Rigidbody2D> bodyType{this, RigidbodyType2D::Dynamic};
-    PhysicsField<float, Rigidbody2D> mass{this, 1};
-    PhysicsField<float, Rigidbody2D> gravityScale{this, 1};
-    PhysicsField<bool, Rigidbody2D> freezeRotation{this, false};
-    PhysicsField<float, Rigidbody2D> linearDrag{this, 0};
-    PhysicsField<float, Rigidbody2D> angularDrag{this, 0.05f};
+    WatchedField<RigidbodyType2D, Rigidbody2D> bodyType{this, RigidbodyType2D::Dynamic};
+    WatchedField<float, Rigidbody2D> mass{this, 1};
+    WatchedField<float, Rigidbody2D> gravityScale{this, 1};
+    WatchedField<bool, Rigidbody2D> freezeRotation{this, false};
+    WatchedField<float, Rigidbody2D> linearDrag{this, 0};
+    WatchedField<float, Rigidbody2D> angularDrag{this, 0.05f};
     // Draw the body between its last two steps (Transform::renderOffset).
     bool interpolate = false;
 
@@ -69,7 +69,7 @@ public:
 private:
     friend class Physics2D;
     template <class, class>
-    friend class PhysicsField;
+    friend class WatchedField;
     struct Pose {
         Vec2 position{};
         float angle = 0;

@@ -4,7 +4,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/TransformWatch.h"
 #include "platform/core/Vec.h"
-#include "platform/render/SpriteField.h"
+#include "platform/core/WatchedField.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,15 +22,15 @@ public:
     SpriteRenderer() = default;
     ~SpriteRenderer() override;
 
-    SpriteField<std::string, SpriteRenderer> sprite{this, {}};
+    WatchedField<std::string, SpriteRenderer> sprite{this, {}};
     Color color{1, 1, 1, 1};
     bool flipX = false;
     bool flipY = false;
     // Lower orders draw first; equal orders keep hierarchy order.
     int sortingOrder = 0;
     // Size in world units; (0, 0) means the image's natural size at pixelsPerUnit.
-    SpriteField<Vec2, SpriteRenderer> size{this, {0, 0}};
-    SpriteField<float, SpriteRenderer> pixelsPerUnit{this, 100};
+    WatchedField<Vec2, SpriteRenderer> size{this, {0, 0}};
+    WatchedField<float, SpriteRenderer> pixelsPerUnit{this, 100};
 
     // "sprite", "color.r/g/b/a", "flipX", "flipY".
     bool setAnimatedFloat(std::string_view property, float value) override;
@@ -43,9 +43,8 @@ public:
 private:
     friend class RenderSystem;
     friend class SpriteGrid;
-    friend class SpriteField<std::string, SpriteRenderer>;
-    friend class SpriteField<Vec2, SpriteRenderer>;
-    friend class SpriteField<float, SpriteRenderer>;
+    template <class, class>
+    friend class WatchedField;
     // A drawing setting was assigned: the picture is looked up again and the bounds renewed.
     void settingChanged();
     void moved();

@@ -25,6 +25,23 @@ double distance(const Rgb& p, const Rgb& q) {
     return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
 }
 
+// Mean colour of the part of `picture` between world heights `from` and `to` and world x
+// `left` to `right` (every second column).
+Rgb stripMean(LookWorld& look, const LookWorld::Picture& picture, float left, float right, float from, float to) {
+    const engine::Vec2 a = look.render->worldToScreen({left, to}), b = look.render->worldToScreen({right, from});
+    Rgb sum{};
+    int n = 0;
+    for (int y = std::max(0, int(a.y)); y < std::min(LookWorld::H, int(b.y)); ++y)
+        for (int x = std::max(0, int(a.x)); x < std::min(LookWorld::W, int(b.x)); x += 2) {
+            const SDL_Color c = picture.at(x, y);
+            sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+            ++n;
+        }
+    EXPECT_GT(n, 100) << "the strip " << from << " to " << to << " is off screen";
+    for (double& v : sum) v /= std::max(n, 1);
+    return sum;
+}
+
 // Where one floor's backdrop meets the next, the picture blends from one theme into the other
 // instead of changing at a line: strips just below and just above the seam look alike, while
 // strips a few units away on either side still show two different floors. Every seam of the
@@ -54,20 +71,7 @@ TEST_F(FloorSeam, TwoFloorsBackdropsBlendWhereTheyMeet) {
 
         // Mean colour of a strip of the backdrop between two heights, right of the ledges
         // (x 2 to 10: nothing but backdrop around these seams).
-        auto strip = [&](float from, float to) {
-            const engine::Vec2 a = look.render->worldToScreen({2, to}), b = look.render->worldToScreen({10, from});
-            Rgb sum{};
-            int n = 0;
-            for (int y = std::max(0, int(a.y)); y < std::min(LookWorld::H, int(b.y)); ++y)
-                for (int x = std::max(0, int(a.x)); x < std::min(LookWorld::W, int(b.x)); x += 2) {
-                    const SDL_Color c = picture.at(x, y);
-                    sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
-                    ++n;
-                }
-            EXPECT_GT(n, 100) << "the strip " << from << " to " << to << " is off screen";
-            for (double& s : sum) s /= std::max(n, 1);
-            return sum;
-        };
+        auto strip = [&](float from, float to) { return stripMean(look, picture, 2, 10, from, to); };
         const float seam = floorHeight * (upper - 1);
         const double near = distance(strip(seam - 1, seam), strip(seam, seam + 1));
         const double far = distance(strip(seam - 9, seam - 7), strip(seam + 7, seam + 9));
@@ -109,21 +113,7 @@ TEST_F(FloorSeam, TheTopFloorFadesIntoTheSky) {
         const auto picture = look.capture(std::string("top-") + (c.map + 7));
         ASSERT_TRUE(picture);
         const float x = frog->transform().position().x;
-        auto strip = [&](float from, float to) {
-            const engine::Vec2 a = look.render->worldToScreen({x + c.fromX, to}),
-                               b = look.render->worldToScreen({x + c.toX, from});
-            Rgb sum{};
-            int n = 0;
-            for (int y = std::max(0, int(a.y)); y < std::min(LookWorld::H, int(b.y)); ++y)
-                for (int x = std::max(0, int(a.x)); x < std::min(LookWorld::W, int(b.x)); x += 2) {
-                    const SDL_Color px = picture.at(x, y);
-                    sum[0] += px.r, sum[1] += px.g, sum[2] += px.b;
-                    ++n;
-                }
-            EXPECT_GT(n, 100) << "the strip " << from << " to " << to << " is off screen";
-            for (double& v : sum) v /= std::max(n, 1);
-            return sum;
-        };
+        auto strip = [&](float from, float to) { return stripMean(look, picture, x + c.fromX, x + c.toX, from, to); };
         const float top = hopspire::tower::TowerMap::loaded().top;
         const double near = distance(strip(top - 1, top), strip(top, top + 1));
         // The HUD covers the screen from some 3.8 units above the top.
