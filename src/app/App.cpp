@@ -4,6 +4,7 @@
 #include "app/Autoplay.h"
 #include "level/RouteCache.h"
 #include "app/DesktopControls.h"
+#include "app/FrameTimes.h"
 #include "app/Harness.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
@@ -213,12 +214,17 @@ int runWindowed(std::shared_ptr<Run> run) {
         DesktopControls keys;
         double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
-        // How smooth the run was, for the log at the end: the longest frame and the hitches.
-        double longest = 0;
-        int hitches = 0;
+        // How smooth the run was, for the log at the end: each frame's wall and CPU time by part.
+        FrameTimes times{FrameTimes::threadClocks(), [] {
+                             std::string scene = Game::sceneMgr && Game::sceneMgr->nowScene
+                                                     ? Game::sceneMgr->nowScene->getSceneTag()
+                                                     : std::string("no scene");
+                             if (Game::sceneMgr && Game::sceneMgr->isSwitching())
+                                 scene += ", switching to " + Game::sceneMgr->toTag;
+                             return scene;
+                         }};
         std::optional<bool> immersive; // as last told to the host
     };
-    constexpr double HitchSeconds = 0.05;
     // Escape is the back key: it presses the close button of the top layer, where a finger
     // would (its touches are recorded as any other). With none open it is the settings
     // button's click during play, and is recorded as one.
@@ -236,22 +242,23 @@ int runWindowed(std::shared_ptr<Run> run) {
         const engine::Engine& engine = *run->session->engine;
         return run->snapshot.build(engine, engine.frameCount() - 1).dump();
     });
+    e.setFramePartListener(&frames->times);
     engine::Host::FrameLoop loop;
     loop.frame = [run, frames, &e, &s, &recorder] {
         Autoplay* autoplay = run->autoplay ? &*run->autoplay : nullptr;
+        FrameTimes& times = frames->times;
+        times.startFrame(e.frameCount());
+        times.enterHostPart("events");
         if (quitSignal && !e.quitRequested()) {
             recorder.app("quit");
             e.quit();
         }
         pumpEvents(s, frames->keys, recorder);
+        times.enterHostPart("script");
         run->harness->applyFrame(e.frameCount());
         if (autoplay) autoplay->beforeFrame(e.frameCount());
         Uint64 now = SDL_GetPerformanceCounter();
         const double frameSeconds = static_cast<double>(now - frames->last) / frames->frequency;
-        if (e.frameCount() > 0) {
-            frames->longest = std::max(frames->longest, frameSeconds);
-            if (frameSeconds > HitchSeconds) ++frames->hitches;
-        }
         float dt = static_cast<float>(frameSeconds);
         // The autoplay looks at every physics step; a slow frame is cut to one step.
         if (autoplay) dt = std::min(dt, autoplay->longestFrame());
@@ -261,14 +268,18 @@ int runWindowed(std::shared_ptr<Run> run) {
             frames->immersive = fills;
             engine::Host::immersive(fills);
         }
+        times.enterHostPart("outputs");
         run->after(e.frameCount() - 1);
         if (run->options.frames && e.frameCount() >= *run->options.frames) e.quit();
+        // Till the next frame: the host holding the frame rate, or the process waiting for a CPU.
+        times.enterHostPart("wait");
         return !e.quitRequested();
     };
     loop.targetRate = [&e] { return e.targetFrameRate(); };
     loop.finish = [run, frames, &e] {
-        engine::Log::info(fmt::format("window: {} frames, longest {:.1f} ms, {} over {:.0f} ms", e.frameCount(),
-                                      frames->longest * 1000, frames->hitches, HitchSeconds * 1000));
+        e.setFramePartListener(nullptr);
+        frames->times.finish();
+        engine::Log::info(frames->times.summary());
         return finishRun(*run, e.frameCount() - 1);
     };
     return engine::Host::runFrames(std::move(loop));

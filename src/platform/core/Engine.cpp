@@ -324,9 +324,12 @@ void Engine::runFrame(float unscaledDelta) {
     deltaTime_ = std::min(unscaledDelta, MaximumDeltaTime) * timeScale_;
     time_ += deltaTime_;
 
+    enterPart(FramePart::Input);
     for (auto& s : systems_) s.system->beginFrame(*this);
+    enterPart(FramePart::Starts);
     runStarts();
 
+    enterPart(FramePart::Physics);
     accumulator_ += deltaTime_;
     // A hair of tolerance so 1/60 s frames land on the 0.02 s grid without drifting a step.
     while (accumulator_ + 1e-9 >= FixedDeltaTime) {
@@ -341,16 +344,27 @@ void Engine::runFrame(float unscaledDelta) {
         inFixedStep_ = false;
     }
 
+    enterPart(FramePart::Update);
     runStarts();
     const float dt = deltaTime_;
     runPhase(Phase::Update, [dt](Component& c) { c.update(dt); });
+    enterPart(FramePart::Routines);
     runRoutines();
-    for (auto& s : systems_) s.system->perFrame(*this);
+    for (auto& s : systems_) {
+        enterPart(FramePart::PerFrame, s.system.get());
+        s.system->perFrame(*this);
+    }
+    enterPart(FramePart::LateUpdate);
     runPhase(Phase::LateUpdate, [dt](Component& c) { c.lateUpdate(dt); });
+    enterPart(FramePart::Drawing);
     for (auto& s : systems_) s.system->render(*this);
+    enterPart(FramePart::Gui);
     runPhase(Phase::GUI, [](Component& c) { c.onGUI(); });
+    enterPart(FramePart::Present);
     for (auto& s : systems_) s.system->endFrame(*this);
+    enterPart(FramePart::Destroys);
     flushDestroys();
+    if (partListener_) partListener_->frameDone();
     ++frameCount_;
 }
 

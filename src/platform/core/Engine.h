@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/EngineSystem.h"
+#include "platform/core/FramePartListener.h"
 #include "platform/core/LayerNames.h"
 #include "platform/core/LocalDateTime.h"
 #include "platform/core/Random.h"
@@ -107,6 +108,8 @@ public:
     // --- frame loop
     // Runs one frame that lasted `unscaledDelta` seconds of real time.
     void runFrame(float unscaledDelta);
+    // Told of each part of every frame from now on (null: nobody); not owned.
+    void setFramePartListener(FramePartListener* listener) { partListener_ = listener; }
 
     // --- time
     float time() const { return static_cast<float>(time_); }
@@ -181,6 +184,9 @@ private:
     void destroyNow(SceneObject& o);
     void dropRoutinesOf(const SceneObject& o);
     bool isBuilding() const { return building_ > 0; }
+    void enterPart(FramePart part, const EngineSystem* system = nullptr) {
+        if (partListener_) partListener_->enterPart(part, system);
+    }
 
     template <class T>
     T* findSystem() const {
@@ -235,6 +241,7 @@ private:
     std::uint64_t nextRoutineId_ = 1;
     int building_ = 0;
     std::uint64_t hierarchyVersion_ = 0;
+    FramePartListener* partListener_ = nullptr;
 
     double time_ = 0, fixedTime_ = 0, realTime_ = 0, accumulator_ = 0;
     long long fixedSteps_ = 0;
