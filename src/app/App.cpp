@@ -34,6 +34,7 @@
 #include "gameplay/tower/TowerMap.h"
 #include "scenes/BaseScene.h"
 #include "scenes/SceneMgr.h"
+#include "scenes/WarmUp.h"
 #include "ui/BaseLayer.h"
 #include "ui/UIMgr.h"
 #include "ui/FPSDisplay.h"
@@ -371,6 +372,7 @@ int run(int argc, char** argv) {
     engine::SceneObject* root = bootRoot(e);
     if (!root) return 1;
     FPSDisplay::attachIfWanted(*root);
+    WarmUp::attachIfWindowed(*root);
 
     run->harness.emplace(e, *session.touch, std::move(script),
                          [](engine::SceneObject& o) { return engine::ui::screenCenterOf(o); });

@@ -11,9 +11,12 @@
 #include "platform/assets/TemplateInstantiator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SdlRenderer.h"
 #include "platform/tween/TweenShortcuts.h"
 #include "platform/ui/Image.h"
 #include "scenes/BaseScene.h"
+#include "scenes/WarmUp.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +24,16 @@ namespace hopspire {
 
 namespace {
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+// The window's renderer; null headless, where drawing makes every picture in place.
+engine::SdlRenderer* windowRenderer() {
+    if (!engine::Engine::exists()) return nullptr;
+    auto* render = engine::Engine::current().system<engine::RenderSystem>();
+    return render && !render->headless() ? &render->renderer() : nullptr;
+}
+
+// Frames the reveal waits at most for the new scene's pictures.
+constexpr int RevealWaitFrames = 60;
 } // namespace
 
 SceneMgr::SceneMgr() = default;
@@ -98,7 +111,18 @@ void SceneMgr::_onChangeAniStart() {
 void SceneMgr::_onChangeSceneStart() {
     if (BaseScene* old = nowScene.get()) old->onExitEnd();
     nowScene = nullptr;
+    // Behind the curtain the new scene's pictures are made in the background, and the reveal
+    // waits for them: built in its first frame they would make that one frame long.
+    if (auto* renderer = windowRenderer()) renderer->setScreenCovered(true);
+    // What the warm-up has not made yet would be made by the scene's first frame.
+    if (WarmUp* warm = WarmUp::busy() ? WarmUp::find() : nullptr) {
+        warm->whenFinished(_guard([this] { _loadScene(); }));
+        return;
+    }
+    _loadScene();
+}
 
+void SceneMgr::_loadScene() {
     engine::AssetLoader* loader = engine::Engine::exists() ? engine::Engine::current().system<engine::AssetLoader>()
                                                            : nullptr;
     if (!loader) {
@@ -153,7 +177,24 @@ void SceneMgr::_onChangeSceneEnd() {
         return;
     }
     scene->onEnterStart();
-    _fadeCurtain(0, _guard([this] { _onChangeAniEnd(); }));
+    auto reveal = _guard([this] {
+        if (auto* renderer = windowRenderer()) renderer->setScreenCovered(false);
+        _fadeCurtain(0, _guard([this] { _onChangeAniEnd(); }));
+    });
+    engine::SdlRenderer* renderer = windowRenderer();
+    if (!renderer) {
+        reveal();
+        return;
+    }
+    // Its pictures are asked for when it is drawn: look from the frame after.
+    auto waited = std::make_shared<int>(0);
+    scene->startRoutine([reveal, waited] {
+        if ((*waited)++ == 0) return false;
+        engine::SdlRenderer* r = windowRenderer();
+        if (r && r->picturesInMaking() > 0 && *waited < RevealWaitFrames) return false;
+        reveal();
+        return true;
+    });
 }
 
 void SceneMgr::_onChangeAniEnd() {

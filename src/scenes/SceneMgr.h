@@ -58,6 +58,7 @@ public:
 private:
     void _onChangeAniStart();
     void _onChangeSceneStart();
+    void _loadScene();
     // `tag` is the address that was loaded (toTag may have moved on meanwhile).
     void _onTemplateLoaded(std::uint64_t switchId, const std::string& tag,
                            std::shared_ptr<engine::TemplateAsset> asset);

@@ -132,7 +132,7 @@ PictureTexture SdlImage::textureFor(SDL_Renderer* r, int pw, int ph) const {
             owner->inPlaceFrame = frame;
             owner->inPlacePixels = 0;
         }
-        if (owner->inPlacePixels + pixels > InPlacePixelsPerFrame) {
+        if (owner->covered || owner->inPlacePixels + pixels > InPlacePixelsPerFrame) {
             if (!pending) postRaster(pw, ph);
             return {};
         }

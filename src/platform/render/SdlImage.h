@@ -23,6 +23,7 @@ struct SdlRenderer::Owner {
     std::uint64_t inPlaceFrame = 0;
     long long inPlacePixels = 0;
     Rasteriser* rasteriser = nullptr; // set while pictures are made in the background
+    bool covered = false;             // nothing is seen: first pictures go to the background too
 };
 
 // A picture ready to become a texture: exactly the size asked for, 32-bit ARGB, with the

@@ -414,6 +414,14 @@ std::size_t SdlRenderer::pictureBytes() const {
     return n;
 }
 
+void SdlRenderer::setScreenCovered(bool covered) { owner_->covered = covered; }
+
+int SdlRenderer::picturesInMaking() const {
+    int n = 0;
+    for (const auto& [file, image] : images_) n += static_cast<const SdlImage&>(*image).pending ? 1 : 0;
+    return n;
+}
+
 // Pictures of floors left behind and of sizes a zoom passed through would pile up over a
 // climb: past the budget, what was not drawn lately goes (and is made again if it comes back).
 void SdlRenderer::keepPicturesInBudget() {
@@ -456,6 +464,16 @@ TTF_Font* SdlRenderer::font(int pixelSize) {
     fonts_[pixelSize] = f;
     return f;
 }
+
+void SdlRenderer::warmText(int pixelSize, std::string_view sample) {
+    TTF_Font* f = font(pixelSize);
+    if (!f || sample.empty()) return;
+    // Rendering (not only measuring) makes each glyph's pixels too, which the font keeps.
+    const std::string text(sample);
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255})) SDL_FreeSurface(s);
+}
+
+bool SdlRenderer::hasFontSize(int pixelSize) const { return fonts_.count(std::clamp(pixelSize, 1, 1000)) > 0; }
 
 // A font file of a few hundred KiB (the page's, cut down to the game's texts) is read once and
 // every size opens from memory: there each glyph's read from the file went through the file

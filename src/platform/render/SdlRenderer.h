@@ -57,6 +57,20 @@ public:
     void prepareImage(const Image& image, float w, float h);
     // Bytes of the picture textures held now (text not included).
     std::size_t pictureBytes() const;
+    // While the game screen is covered (a curtain over a scene being built), a picture seen for
+    // the first time is made in the background even where a window would make it in place: no
+    // one sees it missing, and a new scene's first frame would make dozens at once.
+    void setScreenCovered(bool covered);
+    // Image files decoded so far (each once).
+    std::size_t imagesLoaded() const { return images_.size(); }
+    // Pictures asked for and not made yet (always 0 headless, where drawing makes them in place).
+    int picturesInMaking() const;
+    // Opens the font at `pixelSize` and makes the glyphs of `sample`, so that the first frame
+    // to draw text at that size does not: a new size's set-up in the font library and each
+    // glyph's first outline are what makes a text's first frame slow.
+    void warmText(int pixelSize, std::string_view sample);
+    // Whether the font is open at that size.
+    bool hasFontSize(int pixelSize) const;
 
     // Writes the game screen of the current frame as a PNG; false with an error line.
     bool writePng(const std::filesystem::path& path);

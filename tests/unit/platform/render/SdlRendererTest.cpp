@@ -355,6 +355,43 @@ TEST_F(SdlRendererTest, InTheBackgroundBigPicturesAreMadeAheadOrLeftOutUntilRead
     EXPECT_TRUE(near(pixel(r->surface(), 100, 100), {224, 32, 32}, 10));
 }
 
+// Under a curtain nobody sees a picture missing: even a small first one is made in the
+// background, and the renderer counts it as in the making until it is ready.
+TEST_F(SdlRendererTest, WhileTheScreenIsCoveredEvenASmallFirstPictureIsMadeInTheBackground) {
+    r->rasteriseInBackground(true);
+    const scratch::Owned scratchDir{scratch::path("hopspire_render_covered")};
+    const auto& dir = scratchDir.path();
+    std::filesystem::create_directories(dir);
+    auto copy = [&](const char* name) {
+        std::filesystem::copy_file(Data + "halves.svg", dir / name);
+        return r->loadImage((dir / name).string());
+    };
+    auto covered = copy("covered.svg"), shown = copy("shown.svg");
+    ASSERT_NE(covered, nullptr);
+    ASSERT_NE(shown, nullptr);
+    const RectF small{0, 0, 100, 50};
+    const long long before = r->rasterisations();
+
+    r->setScreenCovered(true);
+    r->drawImage(*covered, small, White);
+    EXPECT_EQ(r->rasterisations(), before) << "made in place under the curtain";
+    EXPECT_EQ(r->picturesInMaking(), 1);
+    for (int frame = 0; frame < 400 && r->picturesInMaking() > 0; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        r->clear(White);
+    }
+    EXPECT_EQ(r->picturesInMaking(), 0) << "the picture was never made";
+    EXPECT_EQ(r->rasterisations(), before + 1);
+    r->drawImage(*covered, small, White);
+    EXPECT_TRUE(near(pixel(r->surface(), 25, 25), {224, 32, 32}, 10));
+
+    // Uncovered, a small first picture is made in place again, in the frame that draws it.
+    r->setScreenCovered(false);
+    r->drawImage(*shown, small, White);
+    EXPECT_EQ(r->rasterisations(), before + 2);
+    EXPECT_EQ(r->picturesInMaking(), 0);
+}
+
 TEST_F(SdlRendererTest, ScreenshotRoundTripsThroughPng) {
     r->fillRect({100, 100, 50, 50}, {0, 0, 1, 1});
     const scratch::Owned scratchDir{scratch::path("hopspire_render_unit")};

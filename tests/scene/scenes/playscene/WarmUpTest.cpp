@@ -1,0 +1,66 @@
+#include "PlayWorld.h"
+
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SdlRenderer.h"
+#include "scenes/WarmUp.h"
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <set>
+
+namespace {
+
+// Pixel sizes of the HUD's texts on a screen of half the design size.
+std::set<int> hudTextSizes() {
+    std::ifstream in(std::string(HOPSPIRE_ASSETS_DIR) + "/templates/MainSceneLayer.json");
+    const auto root = nlohmann::json::parse(in);
+    std::set<int> sizes;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
+        for (const auto& c : node.value("components", nlohmann::json::array()))
+            if (c.value("type", "") == "Text") sizes.insert(static_cast<int>(std::lround(c.value("fontSize", 0) * 0.5)));
+        for (const auto& child : node.value("children", nlohmann::json::array())) walk(child);
+    };
+    walk(root);
+    return sizes;
+}
+
+// The play scene asked for from the title at once, with the warm-up only just begun: the
+// switch waits behind the curtain until every picture is read and the HUD's text sizes are
+// open, and the play scene's first frames read no picture file.
+TEST(WarmUp, ThePlaySceneIsBuiltOnlyOnceEveryPictureAndTheHudsTextSizesAreMade) {
+    engine::EngineConfig config;
+    config.screenWidth = 540;
+    config.screenHeight = 1200;
+    PlayWorld w(config);
+    auto& render = w.eng->addSystem<engine::RenderSystem>(engine::SdlRenderer::createHeadless(540, 1200));
+    render.setDrawEveryFrame(true);
+    ASSERT_NE(w.bootRoot(), nullptr);
+    ASSERT_TRUE(w.runUntilShown(hopspire::TScene::MainScene));
+    auto& warm = w.rootObj->addComponent<hopspire::WarmUp>();
+    hopspire::Game::sceneMgr->changeScene(hopspire::TScene::GameScene);
+
+    const std::set<int> hud = hudTextSizes();
+    ASSERT_GE(hud.size(), 2u);
+    auto sceneIs = [](const std::string& tag) {
+        auto* now = hopspire::Game::sceneMgr->nowScene.get();
+        return now && now->getSceneTag() == tag;
+    };
+    int frame = 0;
+    for (; frame < 900 && !warm.finished(); ++frame) {
+        w.frames(1);
+        ASSERT_FALSE(sceneIs(hopspire::TScene::GameScene) && !warm.finished())
+            << "the play scene was built before the warm-up ended, frame " << frame;
+    }
+    ASSERT_TRUE(warm.finished());
+    EXPECT_FALSE(sceneIs(hopspire::TScene::GameScene)) << "built in the frame the warm-up ended";
+    EXPECT_GT(warm.picturesWarmed(), 50);
+    for (int px : hud) EXPECT_TRUE(render.renderer().hasFontSize(px)) << "the HUD's " << px << " px text";
+
+    const std::size_t images = render.renderer().imagesLoaded();
+    ASSERT_TRUE(w.runUntilShown(hopspire::TScene::GameScene));
+    w.frames(30);
+    EXPECT_EQ(render.renderer().imagesLoaded(), images) << "the play scene read pictures the warm-up had not";
+}
+
+} // namespace
