@@ -30,6 +30,9 @@ public:
 
     MovablePlatformStartDir startDir = MovablePlatformStartDir::Right;
     float speed = 0;
+    // A pause at the ends, as a level may set it; the ledge turns at once all the same (the
+    // recorded climbs and the planner's routes rest on that), so nothing reads it.
+    float waitTime = 0;
     float moveMaxField = 0;
 
     void start() override;
@@ -46,6 +49,7 @@ public:
     static void describe(engine::Fields<MovablePlatform>& f) {
         f("startDir", &MovablePlatform::startDir);
         f("speed", &MovablePlatform::speed);
+        f("waitTime", &MovablePlatform::waitTime);
         f("moveMaxField", &MovablePlatform::moveMaxField);
     }
 
