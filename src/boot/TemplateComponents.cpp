@@ -10,6 +10,7 @@
 #include "gameplay/FloorFraming.h"
 #include "gameplay/IdleBehaviour.h"
 #include "gameplay/JumpFxUnit.h"
+#include "gameplay/KeepViewOnMap.h"
 #include "gameplay/LeftTrigger.h"
 #include "gameplay/Lift.h"
 #include "gameplay/LiftTrigger.h"
@@ -105,6 +106,7 @@ void registerTemplateComponents(engine::ComponentRegistry& registry) {
     registry.add<CenterTrigger>("CenterTrigger");
     registry.add<StartTrigger>("StartTrigger");
     registry.add<FloorFraming>("FloorFraming");
+    registry.add<KeepViewOnMap>("KeepViewOnMap");
     registry.add<Pass>("Pass");
     registry.add<ClimbTracker>("ClimbTracker");
     registry.add<LockCameraX>("LockCameraX");

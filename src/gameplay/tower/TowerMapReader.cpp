@@ -167,7 +167,8 @@ public:
         if (!goal_) fail("", "no Goal object; a map has exactly one");
 
         if (info) *info = TowerMapInfo{static_cast<float>(floorHeight_), static_cast<int>(floors_.size()),
-                                       static_cast<float>(top_)};
+                                       static_cast<float>(top_), static_cast<float>(mapMiddle() - backdropWidth() / 2),
+                                       static_cast<float>(mapMiddle() + backdropWidth() / 2)};
         return build();
     }
 
@@ -391,6 +392,8 @@ private:
     }
 
     double mapMiddle() const { return originX_ + width_ / 2.0; }
+    // The backdrops, the bands between floors and the sky are this wide, centred on the map.
+    double backdropWidth() const { return std::max(kBackdropWidth, static_cast<double>(width_)); }
 
     Json build() const {
         Json children = Json::array();
@@ -433,7 +436,7 @@ private:
         // A floor cut off by the map's top may have nothing left to cover.
         const int tiles = span > 0 ? std::max(1, static_cast<int>(std::lround(span / kBackdropTile))) : 0;
         const double tile = tiles ? span / tiles : 0;
-        const double width = std::max(kBackdropWidth, static_cast<double>(width_));
+        const double width = backdropWidth();
         Json kids = Json::array();
         for (int k = 0; k < tiles; ++k)
             kids.push_back({{"name", fmt::format("b{}", k)},
@@ -447,7 +450,7 @@ private:
 
     // Drawn across the line where the floor below stops, so one theme fades into the next.
     Json band(const Floor& f) const {
-        const double width = std::max(kBackdropWidth, static_cast<double>(width_));
+        const double width = backdropWidth();
         return {{"name", "band"},
                 {"components", Json::array({{{"type", "SpriteRenderer"},
                                              {"sprite", f.band},
@@ -458,7 +461,7 @@ private:
 
     // Over the last floor's top and up out of the camera's reach, under every piece.
     Json sky() const {
-        const double width = std::max(kBackdropWidth, static_cast<double>(width_));
+        const double width = backdropWidth();
         return {{"name", "sky"},
                 {"components", Json::array({{{"type", "SpriteRenderer"},
                                              {"sprite", sky_},

@@ -11,6 +11,8 @@ struct TowerMapInfo {
     float floorHeight = 0;
     int floors = 0;
     float top = 0; // world y of the map's top
+    // World x from and to which the backdrops are drawn: nothing of the map lies beyond.
+    float drawnLeft = 0, drawnRight = 0;
 };
 
 // A Tiled JSON map turned into the template tree of its pieces: an object node

@@ -181,7 +181,8 @@ TEST(TowerMapReader, PiecesLandAtTheirWorldPlacesOnTheirFloors) {
 }
 
 TEST(TowerMapReader, FloorsAreDrawnWithTheirBackdropAndWallStones) {
-    Json tree = readOk(fixture());
+    TowerMapInfo info;
+    Json tree = readOk(fixture(), &info);
     struct Span {
         const char* floor;
         double low, high;
@@ -197,6 +198,10 @@ TEST(TowerMapReader, FloorsAreDrawnWithTheirBackdropAndWallStones) {
             EXPECT_EQ(r.at("sortingOrder"), -20);
             const double height = r.at("size").at(1).get<double>() - 0.2;
             EXPECT_GE(r.at("size").at(0).get<double>(), W) << "a backdrop spans the map's width";
+            // What the cameras are kept within is what the backdrops cover.
+            const double x = t.at("transform").at("position").at(0).get<double>(), half = r.at("size").at(0).get<double>() / 2;
+            EXPECT_FLOAT_EQ(info.drawnLeft, x - half);
+            EXPECT_FLOAT_EQ(info.drawnRight, x + half);
             EXPECT_GT(height, 20) << s.floor;
             EXPECT_LT(height, 60) << s.floor;
             EXPECT_NEAR(t.at("transform").at("position").at(1).get<double>() - height / 2, covered, 1e-5) << s.floor;
