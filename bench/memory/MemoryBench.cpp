@@ -107,17 +107,27 @@ void BM_PeakResidentWindowedClimb(benchmark::State& state) {
                             display.name.c_str(), {}, {"XDG_CACHE_HOME=" + (dir.path / "cache").string()}),
                       log, "reached the goal");
     });
-    // The game's own account of how smooth the run was, scene switches included.
-    static const std::regex line(R"(window: (\d+) frames, longest ([0-9.]+) ms, (\d+) over 50 ms)");
+    // The game's own account of how smooth the run was, scene switches included: each frame's
+    // wall time, the main thread's CPU time, and the wall time less what the thread spent waiting
+    // for a CPU (on a busy machine a frame's wall time holds that too); the load beside them.
+    static const std::regex line(R"(window: (\d+) frames, longest ([0-9.]+) ms, (\d+) over 50 ms; thread CPU: )"
+                                 R"(longest ([0-9.]+) ms, (\d+) over 50 ms; less the waits for a CPU: )"
+                                 R"(longest ([0-9.]+) ms, (\d+) over 50 ms)");
     std::smatch m;
     const std::string text = bench::readFile(log);
     if (std::regex_search(text, m, line)) {
         state.counters["frames"] = std::stod(m[1]);
         state.counters["longest_frame_ms"] = std::stod(m[2]);
         state.counters["frames_over_50ms"] = std::stod(m[3]);
+        state.counters["longest_frame_cpu_ms"] = std::stod(m[4]);
+        state.counters["frames_over_50ms_cpu"] = std::stod(m[5]);
+        state.counters["longest_frame_own_ms"] = std::stod(m[6]);
+        state.counters["frames_over_50ms_own"] = std::stod(m[7]);
     } else {
         state.SkipWithError("the window run wrote no frame summary");
     }
+    double load[3];
+    if (getloadavg(load, 3) > 0) state.counters["load_1min"] = load[0];
 }
 BENCHMARK(BM_PeakResidentWindowedClimb)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -9,8 +9,14 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
+#include <cstdio>
 #include <time.h>
 #include <typeinfo>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace hopspire::app {
 
@@ -64,11 +70,31 @@ FrameTimes::Clocks FrameTimes::threadClocks() {
     // No thread clock (a page): its frames' CPU is read from the browser's trace instead.
     c.cpu = c.wall;
 #endif
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // The scheduler's account of this thread: nanoseconds on a CPU, then waiting for one.
+    std::shared_ptr<int> fd(new int(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)), [](int* f) {
+        if (*f >= 0) ::close(*f);
+        delete f;
+    });
+    c.waitedForCpu = [fd] {
+        char text[128];
+        const ssize_t n = *fd >= 0 ? ::pread(*fd, text, sizeof text - 1, 0) : -1;
+        if (n <= 0) return 0.0;
+        text[n] = 0;
+        unsigned long long running = 0, waiting = 0;
+        if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2) return 0.0;
+        return static_cast<double>(waiting) * 1e-9;
+    };
+#else
+    c.waitedForCpu = [] { return 0.0; };
+#endif
     return c;
 }
 
 FrameTimes::FrameTimes(Clocks clocks, std::function<std::string()> context)
-    : clocks_(std::move(clocks)), context_(std::move(context)) {}
+    : clocks_(std::move(clocks)), context_(std::move(context)) {
+    if (!clocks_.waitedForCpu) clocks_.waitedForCpu = [] { return 0.0; };
+}
 
 int FrameTimes::slotNamed(const std::string& name) {
     if (auto it = byName_.find(name); it != byName_.end()) return it->second;
@@ -110,6 +136,7 @@ void FrameTimes::startFrame(int frame) {
     current_ = -1;
     startWall_ = clocks_.wall();
     startCpu_ = clocks_.cpu();
+    startWaited_ = clocks_.waitedForCpu();
     partWall_ = startWall_;
     partCpu_ = startCpu_;
 }
@@ -138,16 +165,19 @@ void FrameTimes::closeFrame() {
     f.index = index_;
     f.wall = partWall_ - startWall_;
     f.cpu = partCpu_ - startCpu_;
+    f.waitedForCpu = std::clamp(clocks_.waitedForCpu() - startWaited_, 0.0, f.wall);
     current_ = -1;
     ++frames_;
-    const bool longWall = f.wall > LongSeconds, longCpu = f.cpu > LongSeconds;
-    const bool needed = longWall || longCpu || f.wall > longestWall_.wall || f.cpu > longestCpu_.cpu;
+    const bool longWall = f.wall > LongSeconds, longCpu = f.cpu > LongSeconds, longOwn = f.own() > LongSeconds;
+    const bool needed = longWall || longCpu || f.wall > longestWall_.wall || f.cpu > longestCpu_.cpu ||
+                        f.own() > longestOwn_.own();
     if (!needed) return;
     for (std::size_t i = 0; i < names_.size(); ++i)
         if (wall_[i] > 0 || cpu_[i] > 0) f.parts.push_back({names_[i], wall_[i], cpu_[i]});
     std::stable_sort(f.parts.begin(), f.parts.end(), [](const Part& a, const Part& b) { return a.wall > b.wall; });
     if (longWall) ++longWall_;
     if (longCpu) ++longCpu_;
+    if (longOwn) ++longOwn_;
     if ((longWall || longCpu) && loggedLong_ < LoggedLongFrames) {
         ++loggedLong_;
         std::string line = "window: long frame " + describe(f, 4);
@@ -155,11 +185,13 @@ void FrameTimes::closeFrame() {
         engine::Log::info(line);
     }
     if (f.wall > longestWall_.wall) longestWall_ = f;
+    if (f.own() > longestOwn_.own()) longestOwn_ = f;
     if (f.cpu > longestCpu_.cpu) longestCpu_ = std::move(f);
 }
 
 std::string FrameTimes::describe(const Frame& f, std::size_t parts) {
-    std::string s = fmt::format("{}: {:.1f} ms, CPU {:.1f} ms", f.index, frameMs(f.wall), frameMs(f.cpu));
+    std::string s = fmt::format("{}: {:.1f} ms, CPU {:.1f} ms, waiting for a CPU {:.1f} ms", f.index, frameMs(f.wall),
+                                frameMs(f.cpu), frameMs(f.waitedForCpu));
     const std::size_t n = std::min(parts, f.parts.size());
     for (std::size_t i = 0; i < n; ++i)
         s += fmt::format("{}{} {:.1f} ms (CPU {:.1f})", i == 0 ? "; " : ", ", f.parts[i].name, frameMs(f.parts[i].wall),
@@ -168,10 +200,11 @@ std::string FrameTimes::describe(const Frame& f, std::size_t parts) {
 }
 
 std::string FrameTimes::summary() const {
+    const double bound = frameMs(LongSeconds);
     std::string s = fmt::format("window: {} frames, longest {:.1f} ms, {} over {:.0f} ms; thread CPU: longest {:.1f} ms, "
-                                "{} over {:.0f} ms",
-                                frames_, frameMs(longestWall_.wall), longWall_, frameMs(LongSeconds), frameMs(longestCpu_.cpu),
-                                longCpu_, frameMs(LongSeconds));
+                                "{} over {:.0f} ms; less the waits for a CPU: longest {:.1f} ms, {} over {:.0f} ms",
+                                frames_, frameMs(longestWall_.wall), longWall_, bound, frameMs(longestCpu_.cpu), longCpu_,
+                                bound, frameMs(longestOwn_.own()), longOwn_, bound);
     if (longestWall_.index >= 0) s += "; longest frame " + describe(longestWall_, 1);
     return s;
 }

@@ -15,10 +15,12 @@ namespace hopspire::app {
 // longest frame's largest part.
 class FrameTimes : public engine::FramePartListener {
 public:
-    // Seconds: a steady wall clock and the calling thread's CPU clock.
+    // Seconds: a steady wall clock, the calling thread's CPU clock and the time the thread has
+    // spent ready to run while waiting for a CPU (0 where the system does not say).
     struct Clocks {
         std::function<double()> wall;
         std::function<double()> cpu;
+        std::function<double()> waitedForCpu;
     };
     static Clocks threadClocks();
 
@@ -44,14 +46,22 @@ public:
     struct Frame {
         int index = -1;
         double wall = 0, cpu = 0;
+        double waitedForCpu = 0;
+        // The frame's length as a machine of its own would have shown it.
+        double own() const { return wall - waitedForCpu; }
         std::vector<Part> parts; // largest wall time first; "wait" is what no part holds
     };
     int frames() const { return frames_; }
     const Frame& longestByWall() const { return longestWall_; }
     const Frame& longestByCpu() const { return longestCpu_; }
+    const Frame& longestByOwn() const { return longestOwn_; }
     int longByWall() const { return longWall_; }
     int longByCpu() const { return longCpu_; }
-    // window: N frames, longest X ms, K over 50 ms; thread CPU: ...; the longest frame's parts.
+    // Long by their wall time less the time the thread waited for a CPU: work and the game's
+    // own waits (a lock, the disk, the display) count, a busy machine's do not.
+    int longByOwn() const { return longOwn_; }
+    // window: N frames, longest X ms, K over 50 ms; thread CPU: ...; less the waits for a CPU:
+    // ...; the longest frame's parts.
     std::string summary() const;
     // One frame's line: its index, times and largest parts.
     static std::string describe(const Frame& f, std::size_t parts = 3);
@@ -72,12 +82,12 @@ private:
     double partWall_ = 0, partCpu_ = 0;
     bool open_ = false;
     int index_ = -1;
-    double startWall_ = 0, startCpu_ = 0;
+    double startWall_ = 0, startCpu_ = 0, startWaited_ = 0;
 
     int frames_ = 0;
-    int longWall_ = 0, longCpu_ = 0;
+    int longWall_ = 0, longCpu_ = 0, longOwn_ = 0;
     int loggedLong_ = 0;
-    Frame longestWall_, longestCpu_;
+    Frame longestWall_, longestCpu_, longestOwn_;
 };
 
 } // namespace hopspire::app
