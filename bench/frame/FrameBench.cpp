@@ -44,7 +44,7 @@ int awakeBodies(engine::Engine& e) {
 struct MapFrames {
     double cpu = 0; // seconds over every timed frame
     int frames = 0;
-    double bodies = 0, awake = 0, culled = 0, objects = 0;
+    double bodies = 0, awake = 0, listed = 0, culled = 0, objects = 0;
     int indexRebuilds = 0; // the renderer gathered its filed sprites afresh (objects came or went)
     int pixels = 0;
     double perFrameMs() const { return frames ? cpu / frames * 1000 : 0; }
@@ -57,7 +57,7 @@ void timeFrames(const bench::Boot& boot, MapFrames& into) {
     run.toPlay();
     for (int i = 0; i < 120; ++i) run.frame();
     engine::Engine& e = run.engine();
-    double awakeSum = 0;
+    double awakeSum = 0, listedSum = 0;
     const int rebuilds0 = run.session->render->spriteIndexRebuilds();
     const double t0 = bench::processCpu();
     for (int i = 0; i < Frames; ++i) {
@@ -65,6 +65,7 @@ void timeFrames(const bench::Boot& boot, MapFrames& into) {
         if (i % 60 == 0) {
             const double a0 = bench::processCpu();
             awakeSum += awakeBodies(e);
+            listedSum += e.system<engine::Physics2D>()->listedBodyCount();
             into.cpu -= bench::processCpu() - a0; // the count is not the game's work
         }
     }
@@ -72,6 +73,7 @@ void timeFrames(const bench::Boot& boot, MapFrames& into) {
     into.frames += Frames;
     into.bodies = e.system<engine::Physics2D>()->bodyCount();
     into.awake = awakeSum / (Frames / 60.0);
+    into.listed = listedSum / (Frames / 60.0);
     into.culled = run.session->render->culledSprites();
     into.indexRebuilds += run.session->render->spriteIndexRebuilds() - rebuilds0;
     int objects = 0;
@@ -89,6 +91,9 @@ void report(benchmark::State& state, const MapFrames& tower, const MapFrames& ta
     state.counters["bodies_tall"] = tall.bodies;
     state.counters["awake_tower"] = tower.awake;
     state.counters["awake_tall"] = tall.awake;
+    // Bodies in Box2D's own list, which it walks every step (idle static bodies are not).
+    state.counters["listed_tower"] = tower.listed;
+    state.counters["listed_tall"] = tall.listed;
     state.counters["culled_tower"] = tower.culled;
     state.counters["culled_tall"] = tall.culled;
     state.counters["sprite_index_rebuilds_tower"] = tower.indexRebuilds;

@@ -117,6 +117,10 @@ private:
     float builtFriction_ = 0, builtBounciness_ = 0;
     b2Body* body_ = nullptr;   // the body the fixtures live in
     bool ownsBody_ = false;    // a static body made just for this collider
+    // That body is out of Box2D's list of bodies (idle), or in the physics system's list of
+    // such bodies to look at after a step.
+    bool bodyUnlisted_ = false;
+    bool bodyWatched_ = false;
     int shapeWords_ = 2;
     std::array<const void*, 5> shapeSource_; // offset, then the subclass's fields
     std::array<std::uint32_t, 5> builtShape_{};

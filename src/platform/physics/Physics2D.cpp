@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/physics/B2BodyList.h"
 #include "platform/physics/B2Convert.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Collision2D.h"
@@ -73,6 +74,45 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     // Simulated colliders by their object's layer, so a ray on a layer or two with few
     // colliders tests just those instead of walking the broad phase.
     std::array<std::vector<Collider2D*>, 32> byLayer;
+    // Colliders whose own static body is in Box2D's list of bodies, to be taken out once
+    // idle. Out of the list, a body comes back the moment a pair with it is accepted, before
+    // its contact exists; so every body with a contact is listed, which is all the world's
+    // passes over its bodies need (see B2BodyList.h). A map's hundreds of lone ledges and
+    // walls then cost a step nothing until the frog comes near.
+    std::vector<Collider2D*> watchedStatics;
+    bool unlistIdle = true;
+
+    void watch(Collider2D& c) {
+        if (c.bodyWatched_) return;
+        c.bodyWatched_ = true;
+        watchedStatics.push_back(&c);
+    }
+    void unwatch(Collider2D& c) {
+        if (!c.bodyWatched_) return;
+        c.bodyWatched_ = false;
+        std::erase(watchedStatics, &c);
+    }
+    void relink(Collider2D& c) {
+        if (!c.bodyUnlisted_) return;
+        b2list::link(world, *c.body_);
+        c.bodyUnlisted_ = false;
+        watch(c);
+    }
+    // Between steps only: the world is not walking its list then.
+    void unlistIdleStatics() {
+        if (!unlistIdle) return;
+        std::size_t kept = 0;
+        for (Collider2D* c : watchedStatics) {
+            if (b2list::idle(*c->body_)) {
+                b2list::unlink(world, *c->body_);
+                c->bodyUnlisted_ = true;
+                c->bodyWatched_ = false;
+            } else {
+                watchedStatics[kept++] = c;
+            }
+        }
+        watchedStatics.resize(kept);
+    }
 
     // Scratch lists of the step, kept to reuse their storage.
     std::vector<std::pair<Rigidbody2D*, b2Vec2>> moves;
@@ -95,11 +135,17 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     }
 
     // --- Box2D callbacks: record only, never touch the world or call game code here.
+    // Asked before Box2D makes a contact for a new pair (and when it re-filters one): an
+    // unlisted body joins the list again here, before its contact exists. Box2D only looks
+    // for pairs outside its walks over the list, and a body put at the list's head is not
+    // met by a walk under way in any case.
     bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
         Collider2D* a = colliderOf(fa);
         Collider2D* b = colliderOf(fb);
-        if (!a || !b) return true;
-        return layersCollide(a->object().layer, b->object().layer);
+        if (a && b && !layersCollide(a->object().layer, b->object().layer)) return false;
+        if (a) relink(*a);
+        if (b) relink(*b);
+        return true;
     }
     void BeginContact(b2Contact* c) override { contacts.record(c, true); }
     void EndContact(b2Contact* c) override { contacts.record(c, false); }
@@ -149,8 +195,11 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
 Physics2D::Physics2D() : impl_(std::make_unique<Impl>()) {}
 
 Physics2D::~Physics2D() {
-    // Objects normally go before the systems; any that outlive us must not call back.
+    // Objects normally go before the systems; any that outlive us must not call back. The
+    // world frees what its list holds, so every body goes back into it.
     for (Collider2D* c : impl_->colliders) {
+        impl_->relink(*c);
+        c->bodyWatched_ = false;
         c->object().transform().removeWatch(*c);
         c->queued_ = false;
         c->listedLayer_ = -1;
@@ -202,6 +251,18 @@ void Physics2D::setLayerCollision(int a, int b, bool collide) {
 bool Physics2D::layerCollision(int a, int b) const { return impl_->layersCollide(a, b); }
 
 int Physics2D::bodyCount() const { return impl_->world.GetBodyCount(); }
+
+int Physics2D::listedBodyCount() const {
+    int n = 0;
+    for (const b2Body* b = impl_->world.GetBodyList(); b; b = b->GetNext()) ++n;
+    return n;
+}
+
+void Physics2D::setUnlistIdleStatics(bool on) {
+    impl_->unlistIdle = on;
+    if (!on)
+        for (Collider2D* c : impl_->colliders) impl_->relink(*c);
+}
 
 namespace {
 
@@ -550,6 +611,7 @@ void Physics2D::attachCollider(Collider2D& c) {
         def.angle = t.rotation() * DegToRad;
         c.body_ = m.world.CreateBody(&def);
         c.ownsBody_ = true;
+        m.watch(c);
     }
     c.rigidbody_ = rb;
     buildFixtures(c);
@@ -561,6 +623,8 @@ void Physics2D::detachCollider(Collider2D& c) {
     if (!c.body_) return;
     ++m.contacts.silent;
     if (c.ownsBody_) {
+        m.relink(c);
+        m.unwatch(c);
         m.world.DestroyBody(c.body_);
     } else {
         for (b2Fixture* f : c.fixtures_) c.body_->DestroyFixture(f);
@@ -783,6 +847,7 @@ void Physics2D::physicsStep(Engine&, float dt) {
     }
 
     // 2. The step itself. Box2D callbacks only record.
+    m.unlistIdleStatics();
     m.contacts.stepping = true;
     m.world.Step(dt, VelocityIterations, PositionIterations);
     m.contacts.stepping = false;

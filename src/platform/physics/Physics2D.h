@@ -55,6 +55,12 @@ public:
 
     // Bodies in the Box2D world right now (including the static ones made for lone colliders).
     int bodyCount() const;
+    // Static bodies of lone colliders with no contact are kept out of Box2D's list of bodies,
+    // which it walks every step; the steps come out the same either way. Off keeps them all
+    // listed, to compare with.
+    void setUnlistIdleStatics(bool on);
+    // Bodies in Box2D's list, the ones its passes over all bodies walk each step.
+    int listedBodyCount() const;
 
     void physicsStep(Engine& engine, float dt) override;
     void render(Engine& engine) override;
