@@ -8,7 +8,11 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace hopspire {
 
@@ -42,24 +46,6 @@ engine::Vec2 MovablePlatform::_advance(engine::Vec2 pos, float dt) {
         _targetPos = engine::Vec3(next) + _dir * moveMaxField;
     }
     return next;
-}
-
-void MovablePlatform::fixedUpdate(float dt) {
-    if (!_parked && _farFromPlay(kReach + kParkMargin)) _park();
-    if (_parked) {
-        if (_farFromPlay(kReach)) {
-            ++_owed;
-            return;
-        }
-        _unpark();
-    }
-    const engine::Vec2 next = _advance(transform().position().xy(), dt);
-    transform().setPosition({next.x, next.y, 0});
-}
-
-void MovablePlatform::onDisable() {
-    // Steps while switched off move nothing, as they would not have.
-    if (_parked) _unpark();
 }
 
 namespace {
@@ -115,6 +101,98 @@ PlayBand& band(const engine::Engine& e) {
 
 } // namespace
 
+namespace {
+
+// The parked ledges of one engine by height, and the one of them that stays in the
+// fixed-update list and wakes the others as the frog or the view comes near.
+struct ParkedLedges {
+    const engine::Engine* engine = nullptr;
+    std::vector<std::pair<float, engine::Ref<MovablePlatform>>> byHeight;
+    engine::Ref<MovablePlatform> keeper;
+
+    void add(float y, MovablePlatform& ledge) {
+        auto at = std::upper_bound(byHeight.begin(), byHeight.end(), y,
+                                   [](float v, const auto& entry) { return v < entry.first; });
+        byHeight.insert(at, {y, engine::Ref<MovablePlatform>(&ledge)});
+    }
+    // Drops the ledge, and those gone without a word; hands the watch on if it held it.
+    void remove(const MovablePlatform& ledge) {
+        std::erase_if(byHeight, [&](const auto& entry) {
+            const MovablePlatform* m = entry.second.get();
+            return !m || m == &ledge;
+        });
+        if (keeper.get() && keeper.get() != &ledge) return;
+        keeper = nullptr;
+        if (byHeight.empty()) return;
+        keeper = byHeight.front().second;
+        keeper->wakeFor(engine::Component::FixedUpdateHook);
+    }
+    // Wakes the ledges whose height lies within `reach` (and a unit) of `y`; each looks for
+    // itself whether it is near enough to move.
+    void wakeAround(float y, float reach, const MovablePlatform& self) {
+        const float low = y - reach - 1, high = y + reach + 1;
+        auto it = std::lower_bound(byHeight.begin(), byHeight.end(), low,
+                                   [](const auto& entry, float v) { return entry.first < v; });
+        for (; it != byHeight.end() && it->first <= high; ++it)
+            if (MovablePlatform* m = it->second.get(); m && m != &self) m->wakeFor(engine::Component::FixedUpdateHook);
+    }
+};
+
+ParkedLedges& parkedOf(const engine::Engine& e) {
+    static std::vector<std::unique_ptr<ParkedLedges>> all;
+    for (auto& p : all)
+        if (p->engine == &e) return *p;
+    // Lists left by engines that are gone (their ledges too) are taken over.
+    for (auto& p : all)
+        if (!p->keeper.get()) {
+            *p = ParkedLedges{};
+            p->engine = &e;
+            return *p;
+        }
+    all.push_back(std::make_unique<ParkedLedges>());
+    all.back()->engine = &e;
+    return *all.back();
+}
+
+} // namespace
+
+void MovablePlatform::fixedUpdate(float dt) {
+    if (!_parked && _farFromPlay(kReach + kParkMargin)) {
+        _park();
+        return;
+    }
+    if (_parked) {
+        ParkedLedges& parked = parkedOf(engine());
+        const bool keeper = parked.keeper == this;
+        if (keeper) {
+            const PlayBand& b = band(engine());
+            if (!b.known) {
+                for (auto& entry : parked.byHeight)
+                    if (MovablePlatform* m = entry.second.get(); m && m != this) m->wakeFor(FixedUpdateHook);
+            } else {
+                parked.wakeAround(b.frogY, kReach, *this);
+                parked.wakeAround(b.viewY, b.viewHalf + kReach, *this);
+            }
+        }
+        if (_farFromPlay(kReach)) {
+            if (!keeper) restFrom(FixedUpdateHook);
+            return;
+        }
+        _unpark();
+    }
+    const engine::Vec2 next = _advance(transform().position().xy(), dt);
+    transform().setPosition({next.x, next.y, 0});
+}
+
+void MovablePlatform::onDisable() {
+    // Steps while switched off move nothing, as they would not have.
+    if (_parked) _unpark();
+}
+
+void MovablePlatform::onDestroy() {
+    if (_parked) parkedOf(engine()).remove(*this);
+}
+
 bool MovablePlatform::_farFromPlay(float reach) const {
     const PlayBand& b = band(engine());
     if (!b.known) return false;
@@ -127,30 +205,37 @@ bool MovablePlatform::_farFromPlay(float reach) const {
 void MovablePlatform::_park() {
     _parked = true;
     _parkedY = transform().position().y;
-    _owed = 0;
+    // This step is let go by too.
+    _parkedAt = fixedTurnsPassed();
     // Nothing moves it while parked, so nothing wakes it: Box2D passes it over.
     if (engine::Rigidbody2D* rb = _rb.get()) rb->sleep();
+    ParkedLedges& parked = parkedOf(engine());
+    parked.add(_parkedY, *this);
+    if (!parked.keeper.get()) parked.keeper = this;
+    else restFrom(FixedUpdateHook);
 }
 
 void MovablePlatform::_unpark() const {
     auto& self = const_cast<MovablePlatform&>(*this);
     engine::Transform& t = self.transform();
-    if (_owed > 0) {
+    const long long owed = fixedTurnsPassed() - _parkedAt;
+    if (owed > 0) {
         // Each step reads back the position the last one set through the parent, as
         // setPosition and position do.
         const engine::Transform* parent = t.parent();
         engine::Vec3 world = t.position();
         engine::Vec2 next = world.xy();
-        for (long long i = 0; i < _owed; ++i) {
+        for (long long i = 0; i < owed; ++i) {
             next = self._advance(world.xy(), engine::Engine::FixedDeltaTime);
             const engine::Vec3 set{next.x, next.y, 0};
             world = parent ? parent->transformPoint(parent->inverseTransformPoint(set)) : set;
         }
         t.setPosition({next.x, next.y, 0});
     }
-    _owed = 0;
     _parked = false;
     if (engine::Rigidbody2D* rb = _rb.get()) rb->wakeUp();
+    parkedOf(engine()).remove(self);
+    self.wakeFor(FixedUpdateHook);
 }
 
 engine::Vec3 MovablePlatform::direction() const {

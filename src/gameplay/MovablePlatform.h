@@ -16,9 +16,11 @@ enum class MovablePlatformStartDir { Right = 0, Left = 1 };
 // startDir, turning at once at both ends, and carries whatever stands on it.
 //
 // A ledge far above or below both the frog and the camera's view is parked: its body sleeps
-// where it is and it keeps count of the steps it owes. When the frog or the view comes near,
-// it makes up those steps with the very arithmetic of a step (so it stands to the bit where it
-// would have) and moves on as before. Without a frog or a camera nothing is parked.
+// where it is, it leaves the fixed-update list and counts the steps it lets go by. When the
+// frog or the view comes near, it makes up those steps with the very arithmetic of a step (so
+// it stands to the bit where it would have) and moves on as before. One parked ledge of the
+// scene stays in the list and watches for all of them, by height; without a frog or a camera
+// nothing is parked.
 class MovablePlatform : public engine::Component {
 public:
     // How close to the end of a leg counts as arrived.
@@ -38,6 +40,7 @@ public:
     void start() override;
     void fixedUpdate(float dt) override;
     void onDisable() override;
+    void onDestroy() override;
     void onCollisionEnter2D(const engine::Collision2D& collision) override;
     void onCollisionExit2D(const engine::Collision2D& collision) override;
 
@@ -59,15 +62,15 @@ private:
     // Far from the frog and the view by more than `reach` (false when either is missing).
     bool _farFromPlay(float reach) const;
     void _park();
-    // Makes up the steps owed up to (not including) the current one and wakes the body.
+    // Makes up the steps let go by so far and wakes the body.
     void _unpark() const;
 
     engine::Vec3 _dir{1, 0, 0};
     engine::Vec3 _targetPos;
     engine::Ref<engine::Rigidbody2D> _rb;
     mutable bool _parked = false;
-    // Steps this ledge has let pass while parked.
-    mutable long long _owed = 0;
+    // Fixed-update turns passed when it parked (its own turn that step counted as let go by).
+    long long _parkedAt = 0;
     float _parkedY = 0;
 };
 

@@ -68,6 +68,10 @@ public:
     enum Hook : std::uint8_t { FixedUpdateHook = 1, UpdateHook = 2, LateUpdateHook = 4, GUIHook = 8 };
     void restFrom(Hook hook) { restingHooks_ |= hook; }
     void wakeFor(Hook hook);
+    // Fixed steps whose fixed-update pass has come past this component's place in creation
+    // order (the one under way counts once past it), called or not: what a component that
+    // rests from fixedUpdate counts the steps it let go by with.
+    long long fixedTurnsPassed() const;
 
     virtual void onTriggerEnter2D(Collider2D& /*other*/) {}
     virtual void onTriggerStay2D(Collider2D& /*other*/) {}

@@ -132,6 +132,15 @@ void Component::wakeFor(Hook hook) {
     if (enabledCalled_) object_->engine().relist(*this);
 }
 
+long long Component::fixedTurnsPassed() const {
+    const Engine& e = object_->engine();
+    if (e.fixedPassOver_) return e.fixedSteps_;
+    if (e.walking_ != Engine::Phase::FixedUpdate) return e.fixedSteps_ - 1;
+    const auto& list = e.phases_[static_cast<std::size_t>(Engine::Phase::FixedUpdate)];
+    const bool past = e.walkAt_ >= e.walkEnd_ || list[e.walkAt_]->seq_ > seq_;
+    return e.fixedSteps_ - (past ? 0 : 1);
+}
+
 void Engine::disableComponent(Component& c) {
     if (!c.enabledCalled_) return;
     c.enabledCalled_ = false;
@@ -336,10 +345,12 @@ void Engine::runFrame(float unscaledDelta) {
         accumulator_ = std::max(0.0, accumulator_ - FixedDeltaTime);
         fixedTime_ += FixedDeltaTime;
         ++fixedSteps_;
+        fixedPassOver_ = false;
         for (auto& s : systems_) s.system->beforePhysicsStep(*this);
         inFixedStep_ = true;
         runStarts();
         runPhase(Phase::FixedUpdate, [](Component& c) { c.fixedUpdate(FixedDeltaTime); });
+        fixedPassOver_ = true;
         for (auto& s : systems_) s.system->physicsStep(*this, FixedDeltaTime);
         inFixedStep_ = false;
     }

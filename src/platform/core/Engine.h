@@ -249,6 +249,7 @@ private:
     int frameCount_ = 0;
     int targetFrameRate_ = -1;
     bool inFixedStep_ = false;
+    bool fixedPassOver_ = true; // the fixed-update pass of the latest step has ended
     bool quitRequested_ = false;
     bool quitNotified_ = false;
 };

@@ -86,8 +86,10 @@ TEST_F(MovablePlatformTest, CarriesTheFrogWhileItStandsOnItAndLetsGoWhenItJumpsO
 
 // A ledge far from the frog and the view is parked and makes up its steps when the view
 // comes near: it must then stand, head and aim exactly where a ledge that moved all along
-// does. The twin moves all along beside the frog; both hang under parents at the same x, the
-// parked one far up the tower.
+// does. The twin moves all along beside the frog; all hang under parents at the same x, the
+// parked ones far up the tower. Parked ledges leave the step's list but one, which wakes the
+// others; the view visits them so that the watch changes hands and a ledge whose turn in the
+// step comes before the watcher's is woken too.
 struct ParkCase {
     float speed, leg;
     MovablePlatformStartDir dir;
@@ -113,47 +115,66 @@ public:
 
 TEST_P(ParkedLedgeTest, ComesBackWhereTheLedgeThatMovedAllAlongIs) {
     const ParkCase& c = GetParam();
+    // Made in this order, so the first to park (and watch) is the one at 480.
+    MovablePlatform& at480 = ledge("at480", 480);
     MovablePlatform& twin = ledge("twin", 0);
-    MovablePlatform& far = ledge("far", 400);
+    MovablePlatform& at560 = ledge("at560", 560);
+    MovablePlatform& at400 = ledge("at400", 400);
     Rigidbody2D& rb = frog({0, 5}, true);
     DynamicGameData::frog = &rb.object();
     SceneObject& view = object("camera", {0, 0});
     view.addComponent<Camera>().orthographicSize = 10;
     // The heading first: asking a parked ledge for it brings the ledge up to date.
-    auto sameState = [&](const char* when) {
+    auto sameState = [&](MovablePlatform& far, const std::string& when) {
         EXPECT_EQ(far.direction().x, twin.direction().x) << when;
         EXPECT_EQ(far.targetPos().x, twin.targetPos().x) << when;
         EXPECT_EQ(far.transform().position().x, twin.transform().position().x) << when;
     };
+    auto body = [](MovablePlatform& m) { return m.object().getComponent<Rigidbody2D>(); };
 
     step();
     step();
-    ASSERT_TRUE(far.parked());
+    for (MovablePlatform* m : {&at480, &at560, &at400}) ASSERT_TRUE(m->parked());
     ASSERT_FALSE(twin.parked());
-    auto* farBody = far.object().getComponent<Rigidbody2D>();
     for (int i = 0; i < c.parkedSteps; ++i) step();
-    EXPECT_FALSE(farBody->isAwake()) << "a parked ledge's body sleeps";
-    EXPECT_TRUE(twin.object().getComponent<Rigidbody2D>()->isAwake());
+    EXPECT_FALSE(body(at560)->isAwake()) << "a parked ledge's body sleeps";
+    EXPECT_TRUE(body(twin)->isAwake());
 
-    // The view goes up: the parked ledge comes back, caught up, and moves on in step.
-    view.transform().setPosition({0, 400, 0});
-    step();
-    ASSERT_FALSE(far.parked());
-    sameState("on coming back");
-    for (int i = 0; i < 300; ++i) {
+    // The view goes up to each in turn: the ledge there comes back, caught up, and moves on
+    // in step. At 480 the watcher itself comes back and the watch passes to the one at 400,
+    // made after the one at 560; back down, the one at 560 parks again and is woken by it.
+    struct Visit {
+        float y;
+        MovablePlatform* ledge;
+    } visits[] = {{560, &at560}, {480, &at480}, {0, nullptr}, {560, &at560}, {400, &at400}};
+    for (const Visit& v : visits) {
+        const std::string when = "view at " + std::to_string(static_cast<int>(v.y));
+        view.transform().setPosition({0, v.y, 0});
+        if (!v.ledge) {
+            for (int i = 0; i < c.parkedSteps; ++i) step();
+            for (MovablePlatform* m : {&at480, &at560, &at400}) EXPECT_TRUE(m->parked()) << when;
+            continue;
+        }
         step();
-        ASSERT_EQ(far.transform().position().x, twin.transform().position().x) << "step " << i;
-        ASSERT_EQ(far.direction().x, twin.direction().x) << "step " << i;
+        step(); // a ledge woken after its turn in a step moves from the next one
+        ASSERT_FALSE(v.ledge->parked()) << when;
+        sameState(*v.ledge, when + ", on coming back");
+        for (int i = 0; i < 300; ++i) {
+            step();
+            ASSERT_EQ(v.ledge->transform().position().x, twin.transform().position().x) << when << ", step " << i;
+            ASSERT_EQ(v.ledge->direction().x, twin.direction().x) << when << ", step " << i;
+        }
+        EXPECT_TRUE(body(*v.ledge)->isAwake()) << when;
+        EXPECT_EQ(body(*v.ledge)->position().x, body(twin)->position().x) << when;
     }
-    EXPECT_TRUE(farBody->isAwake());
-    EXPECT_EQ(farBody->position().x, twin.object().getComponent<Rigidbody2D>()->position().x);
 
-    // Asked while parked, a ledge makes up its steps first and answers as the twin does.
+    // Asked while parked (and resting), a ledge makes up its steps first and answers as the
+    // twin does.
     view.transform().setPosition({0, 0, 0});
     for (int i = 0; i < c.parkedSteps / 3 + 2; ++i) step();
-    ASSERT_TRUE(far.parked());
-    sameState("asked while parked");
-    EXPECT_FALSE(far.parked());
+    ASSERT_TRUE(at560.parked());
+    sameState(at560, "asked while parked");
+    EXPECT_FALSE(at560.parked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Legs, ParkedLedgeTest,
