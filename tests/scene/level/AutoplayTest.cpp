@@ -1,6 +1,7 @@
 #include "app/Autoplay.h"
 #include "level/ClimbRoute.h"
 #include "scene/scenes/playscene/PlayWorld.h"
+#include "support/PlannedRoute.h"
 #include "ui/BaseLayer.h"
 #include "ui/UIMgr.h"
 
@@ -61,7 +62,7 @@ protected:
     static void SetUpTestSuite() {
         engine::Log::setConsole(false);
         // The practice tower, the one PlayWorld plays.
-        route_ = hopspire::level::planClimb(HOPSPIRE_ASSETS_DIR, "GameScene", error_, "levels/demo");
+        route_ = support::plannedRoute("levels/demo", error_);
         engine::Log::setConsole(true);
     }
     static void TearDownTestSuite() {

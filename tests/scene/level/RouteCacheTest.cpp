@@ -4,6 +4,7 @@
 #include "level/ClimbRoute.h"
 #include "level/RouteCache.h"
 #include "platform/core/Log.h"
+#include "support/PlannedRoute.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -47,7 +48,8 @@ protected:
     static void SetUpTestSuite() {
         engine::Log::setConsole(false);
         std::string error;
-        planned_ = planClimb(HOPSPIRE_ASSETS_DIR, "GameScene", error, kDemo);
+        // Planned once for the run (and kept apart from the folders these tests use).
+        planned_ = support::plannedRoute(kDemo, error);
         ASSERT_TRUE(planned_) << error;
     }
     static void TearDownTestSuite() {

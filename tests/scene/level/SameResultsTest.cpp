@@ -11,6 +11,7 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/UiComponents.h"
 #include "scene/scenes/playscene/PlayWorld.h"
+#include "support/PlannedRoute.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ TEST(SameResults, ScriptedRunOfThePracticeTowerIsTheRecordedOne) {
 void expectLandings(const std::string& level, const std::string& record) {
     engine::Log::setConsole(false);
     std::string error;
-    auto route = hopspire::level::planClimb(HOPSPIRE_ASSETS_DIR, "GameScene", error, level);
+    auto route = support::plannedRoute(level, error);
     ASSERT_TRUE(route) << error;
     PlayWorld w;
     hopspire::tower::TowerMap::mapOverride = level;
