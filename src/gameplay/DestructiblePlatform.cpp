@@ -18,7 +18,8 @@ void DestructiblePlatform::start() {
 }
 
 void DestructiblePlatform::fixedUpdate(float dt) {
-    if (checkArea && checkArea->IsTouchingLayers(checkLayer.value)) {
+    engine::BoxCollider2D* area = checkArea.get();
+    if (area && area->IsTouchingLayers(checkLayer.value)) {
         _delayCounter += dt;
         if (_delayCounter > delayTime) {
             _isDestructing = true;
@@ -26,6 +27,11 @@ void DestructiblePlatform::fixedUpdate(float dt) {
         }
     } else {
         _delayCounter = 0;
+        // With nothing in the area there is nothing to count until something arrives.
+        if (area && !area->touchingAnything()) {
+            area->wakeOnTouch(*this);
+            restFrom(FixedUpdateHook);
+        }
     }
 }
 

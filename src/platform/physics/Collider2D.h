@@ -47,6 +47,11 @@ public:
     // Only solid contacts count, unless this collider is a trigger (then its overlaps count).
     bool IsTouchingLayers(unsigned layerMask = ~0u) const;
     bool IsTouching(const Collider2D& other) const;
+    // Anything at all touches it, trigger overlaps included, as of the last physics step.
+    bool touchingAnything() const { return !touching_.empty(); }
+    // The component's fixed update is woken when this collider next gains a touch: what
+    // waits for something to arrive may rest from the step until then.
+    void wakeOnTouch(Component& waiter) { touchWaiter_ = &waiter; }
     bool compareTag(std::string_view tag) const;
     // Part of the simulation right now (enabled on an active object, with a physics system).
     bool simulated() const { return !fixtures_.empty(); }
@@ -137,6 +142,7 @@ private:
     std::vector<b2Fixture*> fixtures_;
     ShapeParts built_;
     std::vector<Touch> touching_;
+    Ref<Component> touchWaiter_;
 };
 
 } // namespace engine

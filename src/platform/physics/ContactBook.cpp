@@ -65,6 +65,8 @@ void ContactBook::processEvents() {
             if (++p.contacts > 1) continue;
             e.a->touching_.push_back({e.b, e.trigger});
             e.b->touching_.push_back({e.a, e.trigger});
+            for (Collider2D* c : {e.a, e.b})
+                if (Component* waiter = c->touchWaiter_.get()) waiter->wakeFor(Component::FixedUpdateHook);
             note(e.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, e.a, e.b, key, std::move(e.points),
                  e.relVel);
         } else {
