@@ -189,7 +189,8 @@ TEST_P(LiftRide, HopInRideUpAndStepOffAtTheTop) {
     // the frog at the foot of the lift, offering it again.
     closeOffer();
     lift->StartLift();
-    w.frames(1);
+    // Two frames hold at least one physics step.
+    w.frames(2);
     const hopspire::SaveData& save = Game::dataMgr->SaveData();
     const engine::Vec3 kept = save.frogPos;
     EXPECT_GT(kept.y, foot + 30) << "the record still holds the boarding place";
@@ -200,7 +201,7 @@ TEST_P(LiftRide, HopInRideUpAndStepOffAtTheTop) {
     for (const char* field : {"frogPos", "restPos"})
         EXPECT_EQ(nlohmann::json::parse(*stored).at(field), nlohmann::json({kept.x, kept.y, kept.z}))
             << "the ride was not saved: " << field;
-    for (int i = 0; i < 54; ++i) {
+    for (int i = 0; i < 53; ++i) {
         w.frames(1);
         ASSERT_EQ(save.frogPos, kept) << "the frog standing on the cabin took the record back, frame " << i;
         ASSERT_EQ(save.restPos, kept) << "frame " << i;
@@ -355,7 +356,7 @@ TEST_P(LiftRide, LeavingBeforeThePaidRideStartsGivesTheRecordBack) {
     const engine::Bounds2D ledge = boxOf(entry);
     frog->transform().setPosition({ledge.min.x + 1, ledge.max.y + 0.7f, 0});
     rb->setVelocity({0, -2});
-    w.frames(1);
+    w.frames(2);
     ASSERT_FALSE(DynamicGameData::InLiftArea);
     const auto stored = Game::dataMgr->store()->load(hopspire::DataMgr::kSaveKey);
     ASSERT_TRUE(stored);
