@@ -243,6 +243,9 @@ int runWindowed(std::shared_ptr<Run> run) {
         const engine::Engine& engine = *run->session->engine;
         return run->snapshot.build(engine, engine.frameCount() - 1).dump();
     });
+    // HOPSPIRE_FRAME_LOG_MS=N: a log line for every frame over N ms of CPU as well, to look closer.
+    if (const char* v = std::getenv("HOPSPIRE_FRAME_LOG_MS"); v && std::atof(v) > 0)
+        frames->times.logFramesOver(std::atof(v) / 1000);
     e.setFramePartListener(&frames->times);
     engine::Host::FrameLoop loop;
     loop.frame = [run, frames, &e, &s, &recorder] {

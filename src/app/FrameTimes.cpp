@@ -13,6 +13,7 @@
 #include <time.h>
 #include <typeinfo>
 
+#include <sys/resource.h>
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <fcntl.h>
 #include <unistd.h>
@@ -88,12 +89,25 @@ FrameTimes::Clocks FrameTimes::threadClocks() {
 #else
     c.waitedForCpu = [] { return 0.0; };
 #endif
+#if defined(RUSAGE_THREAD) && !defined(__EMSCRIPTEN__)
+    c.systemCpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return static_cast<double>(u.ru_stime.tv_sec) + static_cast<double>(u.ru_stime.tv_usec) * 1e-6;
+    };
+    c.pageFaults = [] {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return static_cast<double>(u.ru_minflt + u.ru_majflt);
+    };
+#endif
     return c;
 }
 
 FrameTimes::FrameTimes(Clocks clocks, std::function<std::string()> context)
     : clocks_(std::move(clocks)), context_(std::move(context)) {
-    if (!clocks_.waitedForCpu) clocks_.waitedForCpu = [] { return 0.0; };
+    for (auto* clock : {&clocks_.waitedForCpu, &clocks_.systemCpu, &clocks_.pageFaults})
+        if (!*clock) *clock = [] { return 0.0; };
 }
 
 int FrameTimes::slotNamed(const std::string& name) {
@@ -137,6 +151,8 @@ void FrameTimes::startFrame(int frame) {
     startWall_ = clocks_.wall();
     startCpu_ = clocks_.cpu();
     startWaited_ = clocks_.waitedForCpu();
+    startSystem_ = clocks_.systemCpu();
+    startFaults_ = clocks_.pageFaults();
     partWall_ = startWall_;
     partCpu_ = startCpu_;
 }
@@ -166,11 +182,13 @@ void FrameTimes::closeFrame() {
     f.wall = partWall_ - startWall_;
     f.cpu = partCpu_ - startCpu_;
     f.waitedForCpu = std::clamp(clocks_.waitedForCpu() - startWaited_, 0.0, f.wall);
+    f.systemCpu = std::clamp(clocks_.systemCpu() - startSystem_, 0.0, f.cpu);
+    f.pageFaults = std::max(0.0, clocks_.pageFaults() - startFaults_);
     current_ = -1;
     ++frames_;
     const bool longWall = f.wall > LongSeconds, longCpu = f.cpu > LongSeconds, longOwn = f.own() > LongSeconds;
-    const bool needed = longWall || longCpu || f.wall > longestWall_.wall || f.cpu > longestCpu_.cpu ||
-                        f.own() > longestOwn_.own();
+    const bool logged = longWall || longCpu || f.cpu > logAbove_;
+    const bool needed = logged || f.wall > longestWall_.wall || f.cpu > longestCpu_.cpu || f.own() > longestOwn_.own();
     if (!needed) return;
     for (std::size_t i = 0; i < names_.size(); ++i)
         if (wall_[i] > 0 || cpu_[i] > 0) f.parts.push_back({names_[i], wall_[i], cpu_[i]});
@@ -178,9 +196,11 @@ void FrameTimes::closeFrame() {
     if (longWall) ++longWall_;
     if (longCpu) ++longCpu_;
     if (longOwn) ++longOwn_;
-    if ((longWall || longCpu) && loggedLong_ < LoggedLongFrames) {
+    if (logged && loggedLong_ < LoggedLongFrames) {
         ++loggedLong_;
-        std::string line = "window: long frame " + describe(f, 4);
+        std::string line = std::string(longWall || longCpu ? "window: long frame " : "window: frame ") + describe(f, 4);
+        line += fmt::format("; of the CPU {:.1f} ms in the kernel, {:.0f} page faults", frameMs(f.systemCpu),
+                            f.pageFaults);
         if (context_) line += " (" + context_() + ")";
         engine::Log::info(line);
     }

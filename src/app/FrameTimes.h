@@ -21,6 +21,9 @@ public:
         std::function<double()> wall;
         std::function<double()> cpu;
         std::function<double()> waitedForCpu;
+        // The thread's CPU time spent in the kernel, and its page faults (0 where unknown).
+        std::function<double()> systemCpu;
+        std::function<double()> pageFaults;
     };
     static Clocks threadClocks();
 
@@ -28,6 +31,9 @@ public:
 
     // `context` says what the game was doing, for the line of a long frame.
     explicit FrameTimes(Clocks clocks = threadClocks(), std::function<std::string()> context = {});
+
+    // Frames whose CPU time passes `seconds` get a log line too (over the bound: always).
+    void logFramesOver(double seconds) { logAbove_ = seconds; }
 
     // A frame starts (and the one before ends): `frame` is the engine's index of the new one.
     void startFrame(int frame);
@@ -47,6 +53,8 @@ public:
         int index = -1;
         double wall = 0, cpu = 0;
         double waitedForCpu = 0;
+        double systemCpu = 0; // of cpu
+        double pageFaults = 0;
         // The frame's length as a machine of its own would have shown it.
         double own() const { return wall - waitedForCpu; }
         std::vector<Part> parts; // largest wall time first; "wait" is what no part holds
@@ -82,11 +90,12 @@ private:
     double partWall_ = 0, partCpu_ = 0;
     bool open_ = false;
     int index_ = -1;
-    double startWall_ = 0, startCpu_ = 0, startWaited_ = 0;
+    double startWall_ = 0, startCpu_ = 0, startWaited_ = 0, startSystem_ = 0, startFaults_ = 0;
 
     int frames_ = 0;
     int longWall_ = 0, longCpu_ = 0, longOwn_ = 0;
     int loggedLong_ = 0;
+    double logAbove_ = LongSeconds;
     Frame longestWall_, longestCpu_, longestOwn_;
 };
 

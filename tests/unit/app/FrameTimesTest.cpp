@@ -93,7 +93,7 @@ TEST(FrameTimes, LongFramesAreCountedByWallByCpuAndByWallLessTheWaitsForACpu) {
     EXPECT_TRUE(log.contains("long frame 1: 54.2 ms, CPU 6.2 ms, waiting for a CPU 36.0 ms; drawing 40.0 ms (CPU 4.0)"));
     EXPECT_TRUE(log.contains("long frame 3: 75.2 ms, CPU 5.2 ms, waiting for a CPU 55.0 ms; wait 70.0 ms (CPU 0.0)"));
     EXPECT_TRUE(log.contains("long frame 4: 77.2 ms, CPU 5.2 ms, waiting for a CPU 0.0 ms; LoaderLike 60.0 ms (CPU 0.0)"));
-    EXPECT_TRUE(log.contains("(GameScene)"));
+    EXPECT_TRUE(log.contains("in the kernel, 0 page faults (GameScene)"));
     EXPECT_EQ(t.summary(), "window: 5 frames, longest 77.2 ms, 4 over 50 ms; thread CPU: longest 65.2 ms, 1 over 50 ms; "
                            "less the waits for a CPU: longest 77.2 ms, 2 over 50 ms; longest frame 2: 77.2 ms, "
                            "CPU 65.2 ms, waiting for a CPU 0.0 ms; LoaderLike 60.0 ms (CPU 60.0)");
