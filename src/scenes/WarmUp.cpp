@@ -9,7 +9,12 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/ui/Canvas.h"
+#include "core/TLayer.h"
+#include "core/TScene.h"
 #include "resources/ResMgr.h"
+#include "scenes/BaseScene.h"
+#include "scenes/SceneMgr.h"
+#include "ui/UIMgr.h"
 
 #include <nlohmann/json.hpp>
 
@@ -91,7 +96,21 @@ void WarmUp::whenFinished(std::function<void()> then) {
     else waiting_.push_back(std::move(then));
 }
 
+void WarmUp::prebuildLayers() {
+    // The frame after the play scene's own build, and only once: the layer then stays built.
+    if (!Game::uiMgr || !Game::sceneMgr || Game::uiMgr->getLayer(TLayer::PassLayer)) return;
+    BaseScene* scene = Game::sceneMgr->nowScene.get();
+    if (!scene || scene->getSceneTag() != TScene::GameScene) return;
+    if (scene->engine().frameCount() <= sceneSeenFrame_) return;
+    if (sceneSeenFrame_ < 0) {
+        sceneSeenFrame_ = scene->engine().frameCount();
+        return;
+    }
+    Game::uiMgr->prebuildLayer(TLayer::PassLayer);
+}
+
 void WarmUp::update(float) {
+    prebuildLayers();
     if (finished_) return;
     auto* render = engine().system<engine::RenderSystem>();
     if (render) {

@@ -18,6 +18,7 @@ namespace hopspire {
 // one go: every sprite's picture read and checked, and the font opened at each size the game's
 // templates draw text at, with the glyphs of those texts. A few pieces a frame, while the logo
 // and the title show; the switch to the next scene waits behind the curtain for what is left.
+// Once the play scene is built, its result layer is built too, closed, in a frame of its own.
 class WarmUp : public engine::Component {
 public:
     static constexpr int PicturesPerFrame = 3;
@@ -44,6 +45,7 @@ public:
     void update(float dt) override;
 
 private:
+    void prebuildLayers();
     bool warmPictures(engine::RenderSystem& render);
     bool warmTexts(engine::RenderSystem& render);
 
@@ -56,6 +58,7 @@ private:
     int textDone_ = 0;
     bool finished_ = false;
     std::vector<std::function<void()>> waiting_;
+    int sceneSeenFrame_ = -1; // the frame the play scene was first seen built
 };
 
 } // namespace hopspire

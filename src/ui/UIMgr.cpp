@@ -115,6 +115,13 @@ BaseLayer* UIMgr::_createLayer(const std::string& layerTag) {
     return layer;
 }
 
+BaseLayer* UIMgr::prebuildLayer(const std::string& layerTag) {
+    if (BaseLayer* built = getLayer(layerTag)) return built;
+    BaseLayer* layer = _createLayer(layerTag);
+    if (layer) layer->object().setActive(false);
+    return layer;
+}
+
 void UIMgr::openLayer(const std::string& layerTag, int zIndex, BaseData* data) {
     if (engine::SceneObject* frog = DynamicGameData::frog.get(); frog && dropFrogCharge) dropFrogCharge(*frog);
 

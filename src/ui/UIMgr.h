@@ -44,6 +44,9 @@ public:
     // The frog's charge is dropped on every call, also when the open is refused. `data` is
     // the payload as the event bus hands it over; a layer copies what it keeps of it.
     void openLayer(const std::string& layerTag, int zIndex, BaseData* data = nullptr);
+    // Builds a layer closed, ahead of its first opening, which then only switches it on (a
+    // layer's build is a frame's work); the one already built, if any.
+    BaseLayer* prebuildLayer(const std::string& layerTag);
     void closeLayer(const std::string& layerTag);
     void closeLayer(BaseLayer* layer);
     void closeAllLayer();

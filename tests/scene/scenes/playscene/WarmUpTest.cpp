@@ -3,6 +3,12 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlRenderer.h"
 #include "scenes/WarmUp.h"
+#include "core/TLayer.h"
+#include "platform/ui/Text.h"
+#include "ui/BaseLayer.h"
+#include "ui/UIMgr.h"
+#include "gameplay/Pass.h"
+#include <vector>
 
 #include <cmath>
 #include <fstream>
@@ -28,7 +34,7 @@ std::set<int> hudTextSizes() {
 // The play scene asked for from the title at once, with the warm-up only just begun: the
 // switch waits behind the curtain until every picture is read and the HUD's text sizes are
 // open, and the play scene's first frames read no picture file.
-TEST(WarmUp, ThePlaySceneIsBuiltOnlyOnceEveryPictureAndTheHudsTextSizesAreMade) {
+TEST(WarmUp, ThePlaySceneIsBuiltOnceThePicturesAndTextSizesAreMadeAndTheResultLayerThenWaitsBuilt) {
     engine::EngineConfig config;
     config.screenWidth = 540;
     config.screenHeight = 1200;
@@ -61,6 +67,31 @@ TEST(WarmUp, ThePlaySceneIsBuiltOnlyOnceEveryPictureAndTheHudsTextSizesAreMade) 
     ASSERT_TRUE(w.runUntilShown(hopspire::TScene::GameScene));
     w.frames(30);
     EXPECT_EQ(render.renderer().imagesLoaded(), images) << "the play scene read pictures the warm-up had not";
+
+    // The result layer was built meanwhile, closed: opening it builds nothing and opens no font.
+    hopspire::BaseLayer* result = hopspire::Game::uiMgr->getLayer(hopspire::TLayer::PassLayer);
+    ASSERT_NE(result, nullptr) << "the result layer was not built ahead";
+    EXPECT_FALSE(result->object().activeSelf());
+    std::vector<engine::ui::Text*> texts;
+    std::function<void(engine::SceneObject&)> gather = [&](engine::SceneObject& o) {
+        for (auto* t : o.getComponents<engine::ui::Text>()) texts.push_back(t);
+        for (const auto& child : o.children()) gather(*child);
+    };
+    gather(result->object());
+    ASSERT_GE(texts.size(), 3u);
+    for (auto* t : texts)
+        EXPECT_TRUE(render.renderer().hasFontSize(static_cast<int>(std::lround(t->fontSize * 0.5))))
+            << t->object().name << "'s " << t->fontSize << " at half size";
+    auto objects = [&] {
+        int n = 0;
+        w.eng->forEachObject([&](engine::SceneObject&) { ++n; });
+        return n;
+    };
+    const int before = objects();
+    hopspire::Game::uiMgr->openLayer(hopspire::TLayer::PassLayer, hopspire::Pass::kResultLayerIndex);
+    w.frames(1);
+    EXPECT_TRUE(result->object().activeSelf());
+    EXPECT_EQ(objects(), before) << "opening the result layer built objects";
 }
 
 } // namespace
