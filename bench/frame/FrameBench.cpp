@@ -46,6 +46,7 @@ struct MapFrames {
     int frames = 0;
     double bodies = 0, awake = 0, listed = 0, culled = 0, objects = 0;
     int indexRebuilds = 0; // the renderer gathered its filed sprites afresh (objects came or went)
+    long long rasterisations = 0; // pictures made (in place or on the rasteriser's thread) while timed
     int pixels = 0;
     double perFrameMs() const { return frames ? cpu / frames * 1000 : 0; }
 };
@@ -59,6 +60,7 @@ void timeFrames(const bench::Boot& boot, MapFrames& into) {
     engine::Engine& e = run.engine();
     double awakeSum = 0, listedSum = 0;
     const int rebuilds0 = run.session->render->spriteIndexRebuilds();
+    const long long rasterisations0 = run.session->render->renderer().rasterisations();
     const double t0 = bench::processCpu();
     for (int i = 0; i < Frames; ++i) {
         run.frame();
@@ -76,6 +78,7 @@ void timeFrames(const bench::Boot& boot, MapFrames& into) {
     into.listed = listedSum / (Frames / 60.0);
     into.culled = run.session->render->culledSprites();
     into.indexRebuilds += run.session->render->spriteIndexRebuilds() - rebuilds0;
+    into.rasterisations += run.session->render->renderer().rasterisations() - rasterisations0;
     int objects = 0;
     e.forEachObject([&](engine::SceneObject&) { ++objects; });
     into.objects = objects;
@@ -98,6 +101,8 @@ void report(benchmark::State& state, const MapFrames& tower, const MapFrames& ta
     state.counters["culled_tall"] = tall.culled;
     state.counters["sprite_index_rebuilds_tower"] = tower.indexRebuilds;
     state.counters["sprite_index_rebuilds_tall"] = tall.indexRebuilds;
+    state.counters["rasterisations_per_frame_tower"] = tower.frames ? static_cast<double>(tower.rasterisations) / tower.frames : 0;
+    state.counters["rasterisations_per_frame_tall"] = tall.frames ? static_cast<double>(tall.rasterisations) / tall.frames : 0;
     state.counters["objects_tower"] = tower.objects;
     state.counters["objects_tall"] = tall.objects;
     state.counters["pixels"] = tower.pixels;

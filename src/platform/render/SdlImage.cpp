@@ -65,7 +65,7 @@ SdlImage::~SdlImage() {
 
 PictureTexture SdlImage::textureFor(SDL_Renderer* r, int pw, int ph) const {
     if (!svg) {
-        if (!bitmapTexture.texture && bitmap.surface) bitmapTexture = makeTexture(r, bitmap);
+        if (!bitmapTexture.texture && bitmap.surface) bitmapTexture = makeTexture(r, bitmap, owner->readablePictures);
         return bitmapTexture;
     }
     pw = std::clamp(pw, 1, MaxImageSide);
@@ -76,15 +76,17 @@ PictureTexture SdlImage::textureFor(SDL_Renderer* r, int pw, int ph) const {
     auto a = std::find_if(asked.begin(), asked.end(), [&](const Asked& q) { return q.w == pw && q.h == ph; });
     // a size new to a picture that has others: the camera is zooming, or another sprite
     const bool changing = a == asked.end() && !sized.empty();
-    // every size left was asked this frame or the one before
-    const bool zooming = changing && std::any_of(asked.begin(), asked.end(), [frame](const Asked& q) {
-        return q.lastFrame + 1 == frame;
-    });
     if (a == asked.end()) {
+        // every size left was asked this frame or the one before
+        const bool zoomingNow = changing && std::any_of(asked.begin(), asked.end(), [frame](const Asked& q) {
+            return q.lastFrame + 1 == frame;
+        });
         if (asked.size() >= MaxAskedSizes) asked.erase(asked.begin());
-        asked.push_back({pw, ph, 0, frame});
+        asked.push_back({pw, ph, 0, frame, frame, zoomingNow});
         a = asked.end() - 1;
     }
+    // Every sprite drawn at the size in its first frame alike (the same picture side by side).
+    const bool zooming = a->zooming && a->firstFrame == frame;
     ++a->draws;
     a->lastFrame = frame;
     const bool settled = a->draws >= SettleDraws;
@@ -145,9 +147,13 @@ void SdlImage::prepare(int pw, int ph) const {
     if (!svg || !owner->rasteriser) return;
     pw = std::clamp(pw, 1, MaxImageSide);
     ph = std::clamp(ph, 1, MaxImageSide);
+    // A picture near the size either way stands in when the sprite comes into view, and its
+    // drawing asks for a new one then if it must. Made ahead at every size a zoom passes
+    // through, a backdrop beyond the screen's edge was rasterised again every few frames.
     for (auto& s : sized) {
         const auto& p = s.picture;
-        if (p.w >= pw && p.h >= ph && p.w <= pw * ReuseHeadroom && p.h <= ph * ReuseHeadroom) {
+        if (p.w * ReuseHeadroom >= pw && p.h * ReuseHeadroom >= ph && p.w <= pw * ReuseHeadroom &&
+            p.h <= ph * ReuseHeadroom) {
             s.usedFrame = owner->frame; // about to be drawn: kept through the budget
             return;
         }
@@ -155,8 +161,17 @@ void SdlImage::prepare(int pw, int ph) const {
     if (!pending) postRaster(pw, ph);
 }
 
-PictureTexture SdlImage::makeTexture(SDL_Renderer* r, const RasterPicture& picture) {
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, picture.surface);
+PictureTexture SdlImage::makeTexture(SDL_Renderer* r, const RasterPicture& picture, bool readable) {
+    SDL_Texture* tex = nullptr;
+    if (readable) {
+        const SDL_Surface* s = picture.surface;
+        tex = SDL_CreateTexture(r, s->format->format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        if (tex && SDL_UpdateTexture(tex, nullptr, s->pixels, s->pitch) != 0) {
+            SDL_DestroyTexture(tex);
+            tex = nullptr;
+        }
+    }
+    if (!tex) tex = SDL_CreateTextureFromSurface(r, picture.surface);
     if (!tex) return {};
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     return {tex, picture.surface->w, picture.surface->h, picture.opaqueTop, picture.opaqueBottom};
@@ -165,7 +180,7 @@ PictureTexture SdlImage::makeTexture(SDL_Renderer* r, const RasterPicture& pictu
 PictureTexture SdlImage::adopt(SDL_Renderer* r, RasterPicture picture, PictureTexture made) const {
     if (!picture.surface && !made.texture) return {};
     ++owner->rasterisations;
-    if (!made.texture) made = makeTexture(r, picture);
+    if (!made.texture) made = makeTexture(r, picture, owner->readablePictures);
     if (picture.surface) SDL_FreeSurface(picture.surface);
     if (!made.texture) return {};
     if (sized.size() >= SizesPerImage) {
@@ -339,7 +354,7 @@ void SdlRenderer::Rasteriser::post(const SdlImage* image, std::shared_ptr<const 
     wake_.notify_one();
 }
 
-std::vector<SdlRenderer::Rasteriser::Done> SdlRenderer::Rasteriser::takeDone(SDL_Renderer* r) {
+std::vector<SdlRenderer::Rasteriser::Done> SdlRenderer::Rasteriser::takeDone(SDL_Renderer* r, bool readable) {
     if (thread_.joinable()) {
         std::lock_guard lock(mutex_);
         return std::exchange(done_, {});
@@ -361,7 +376,8 @@ std::vector<SdlRenderer::Rasteriser::Done> SdlRenderer::Rasteriser::takeDone(SDL
             continue;
         }
         if (!u.texture.texture) {
-            SDL_Texture* t = SDL_CreateTexture(r, s->format->format, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+            SDL_Texture* t = SDL_CreateTexture(r, s->format->format,
+                                               readable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, s->w, s->h);
             if (!t) { // not a format for a texture of its own: made from the surface at once
                 ready.push_back(u);
                 uploading_.pop_front();

@@ -24,6 +24,9 @@ struct SdlRenderer::Owner {
     long long inPlacePixels = 0;
     Rasteriser* rasteriser = nullptr; // set while pictures are made in the background
     bool covered = false;             // nothing is seen: first pictures go to the background too
+    // The software renderer: picture textures are made so drawing can read their pixels back
+    // (streaming; on this renderer the texture's own pixels, no copy of them).
+    bool readablePictures = false;
 };
 
 // A picture ready to become a texture: exactly the size asked for, 32-bit ARGB, with the
@@ -67,6 +70,8 @@ public:
         int w, h;
         int draws;
         std::uint64_t lastFrame;
+        std::uint64_t firstFrame;
+        bool zooming; // new in its first frame while the picture was drawn at another the frame before
     };
     mutable std::vector<Asked> asked;
     mutable bool pending = false;                      // a picture is being made in the background
@@ -98,8 +103,8 @@ public:
     static RasterPicture rasterise(const std::string& svgText, int pw, int ph);
     // Takes the surface: the same pixels as ARGB, with its opaque rows found.
     static RasterPicture toArgb(SDL_Surface* surface);
-    // A texture of the picture (which stays the caller's).
-    static PictureTexture makeTexture(SDL_Renderer* r, const RasterPicture& picture);
+    // A texture of the picture (which stays the caller's); `readable` as Owner::readablePictures.
+    static PictureTexture makeTexture(SDL_Renderer* r, const RasterPicture& picture, bool readable);
 
     // The width and height the root element states in whole pixels (what the rasteriser makes
     // its natural size of); none for any other form, which only rasterising can measure.
@@ -141,7 +146,7 @@ public:
     // The pictures made since the last call, for the renderer `r`. Without a thread a big
     // picture goes into its texture a band of rows a frame (one upload of a screen-sized
     // picture stalls a frame of a software-rendered page), and is handed over once all in.
-    std::vector<Done> takeDone(SDL_Renderer* r);
+    std::vector<Done> takeDone(SDL_Renderer* r, bool readable);
 
 private:
     struct Job {

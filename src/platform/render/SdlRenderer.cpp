@@ -89,6 +89,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createHeadless(int width, int height) 
     }
     if (!r->initLibraries()) return nullptr;
     r->owner_ = std::make_shared<Owner>(Owner{r->renderer_});
+    r->noteSoftware();
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
     r->setViewport(0, 0, width, height);
     return r;
@@ -135,6 +136,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     }
     if (!r->initLibraries()) return nullptr;
     r->owner_ = std::make_shared<Owner>(Owner{r->renderer_});
+    r->noteSoftware();
     r->rasteriseInBackground(true);
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
     int w = 0, h = 0;
@@ -153,6 +155,12 @@ SdlRenderer::~SdlRenderer() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     if (owner_) TTF_Quit();
+}
+
+void SdlRenderer::noteSoftware() {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    owner_->readablePictures = software_;
 }
 
 void SdlRenderer::setViewport(int x, int y, int w, int h) {
@@ -260,7 +268,7 @@ void SdlRenderer::rasteriseInBackground(bool on) {
 
 void SdlRenderer::adoptFinished() {
     if (!rasteriser_) return;
-    for (auto& d : rasteriser_->takeDone(renderer_)) {
+    for (auto& d : rasteriser_->takeDone(renderer_, owner_->readablePictures)) {
         d.image->pending = false;
         d.image->adopt(renderer_, d.picture, d.texture);
     }
@@ -273,7 +281,12 @@ void SdlRenderer::clear(Color color) {
     adoptFinished();
     evictText();
     keepPicturesInBudget();
-    if (!headless()) {
+    // A window's game screen in the colour; the whole target black first only where the
+    // game screen leaves bars beside it (a second pass over every pixel otherwise).
+    int outW = 0, outH = 0;
+    const bool bars = !headless() && SDL_GetRendererOutputSize(renderer_, &outW, &outH) == 0 &&
+                      (viewX_ > 0 || viewY_ > 0 || viewW_ < outW || viewH_ < outH);
+    if (bars) {
         // the whole target (letterbox bars) black, the game screen in the colour
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -290,9 +303,14 @@ void SdlRenderer::clear(Color color) {
 
 void SdlRenderer::fillRect(const RectF& rect, Color color) {
     if (color.a <= 0 || rect.w <= 0 || rect.h <= 0) return;
-    SDL_SetRenderDrawColor(renderer_, toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
+    const Uint8 alpha = toByte(color.a);
+    SDL_SetRenderDrawColor(renderer_, toByte(color.r), toByte(color.g), toByte(color.b), alpha);
     SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
+    // An opaque fill blended gives exactly its colour; filled as it is, it is a plain store per
+    // pixel instead of a blend.
+    if (alpha == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(renderer_, &r);
+    if (alpha == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     ++drawCalls_;
     if (drawLog_)
         drawLog_->push_back({nullptr, r.x, r.y, r.w, r.h, toByte(color.r), toByte(color.g), toByte(color.b),
@@ -327,6 +345,7 @@ void SdlRenderer::drawImage(const Image& image, const RectF& dst, Color tint, fl
     if (!pic.texture) return;
     SDL_Texture* tex = pic.texture;
     const Uint8 alpha = toByte(tint.a);
+    const bool plainTint = alpha == 255 && toByte(tint.r) == 255 && toByte(tint.g) == 255 && toByte(tint.b) == 255;
     SDL_SetTextureColorMod(tex, toByte(tint.r), toByte(tint.g), toByte(tint.b));
     SDL_SetTextureAlphaMod(tex, alpha);
     SDL_FRect r{d.x, d.y, d.w, d.h};
@@ -341,6 +360,7 @@ void SdlRenderer::drawImage(const Image& image, const RectF& dst, Color tint, fl
             const int top = bands[i], rows = bands[i + 1] - bands[i];
             if (rows <= 0) continue;
             SDL_Rect src{0, top, pic.w, rows};
+            if (i == 1 && plainTint && copyDirect(pic, {src.x, src.y, src.w, src.h}, x, y + top)) continue;
             SDL_FRect to{static_cast<float>(x), static_cast<float>(y + top), static_cast<float>(pic.w),
                          static_cast<float>(rows)};
             SDL_SetTextureBlendMode(tex, i == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -348,7 +368,7 @@ void SdlRenderer::drawImage(const Image& image, const RectF& dst, Color tint, fl
         }
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     } else if (rotationDegrees == 0 && flip == 0 && pic.w * pic.h >= MinClippedScalePixels) {
-        drawScaled(pic, d, alpha == 255);
+        drawScaled(pic, d, alpha == 255, plainTint);
     } else if (rotationDegrees == 0 && flip == 0) {
         SDL_RenderCopyF(renderer_, tex, nullptr, &r);
     } else {
@@ -365,7 +385,7 @@ void SdlRenderer::drawImage(const Image& image, const RectF& dst, Color tint, fl
 // blend every row. Only the part on screen is scaled here, and where the tint is opaque the
 // wholly opaque rows are scaled straight onto the screen. Band edges fall on whole pixels
 // shared by both neighbours, so no row is left out or drawn twice.
-void SdlRenderer::drawScaled(const PictureTexture& pic, const RectF& d, bool opaqueTint) {
+void SdlRenderer::drawScaled(const PictureTexture& pic, const RectF& d, bool opaqueTint, bool plainTint) {
     const float sx = d.w / pic.w, sy = d.h / pic.h;
     const float vx0 = std::max(d.x, 0.0f), vy0 = std::max(d.y, 0.0f);
     const float vx1 = std::min(d.x + d.w, static_cast<float>(viewW_)), vy1 = std::min(d.y + d.h, static_cast<float>(viewH_));
@@ -390,6 +410,10 @@ void SdlRenderer::drawScaled(const PictureTexture& pic, const RectF& d, bool opa
         const float y0 = edgeY(bands[i]), y1 = edgeY(bands[i + 1]);
         if (y1 <= y0) continue;
         SDL_Rect src{c0, bands[i], c1 - c0, bands[i + 1] - bands[i]};
+        if (split && i == 1 && pic.zooming && plainTint &&
+            stretchDirect(pic, {src.x, src.y, src.w, src.h},
+                          {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)}))
+            continue;
         SDL_FRect to{x0, y0, x1 - x0, y1 - y0};
         SDL_SetTextureBlendMode(pic.texture, split && i == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopyF(renderer_, pic.texture, &src, &to);
@@ -400,6 +424,45 @@ void SdlRenderer::drawScaled(const PictureTexture& pic, const RectF& d, bool opa
         SDL_SetTextureScaleMode(pic.texture, SDL_ScaleModeLinear);
     }
     SDL_SetTextureBlendMode(pic.texture, SDL_BLENDMODE_BLEND);
+}
+
+bool SdlRenderer::directTarget(PixelBlit::Target& target, SDL_Texture* texture, PixelBlit::Pixels& pixels) {
+    if (!software_ || !directOn_) return false;
+    // what was queued before lands first
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* screen = surface_ ? surface_ : SDL_GetWindowSurface(window_);
+    if (!screen || SDL_MUSTLOCK(screen) || screen->format->BytesPerPixel != 4 || screen->format->Rmask != 0x00ff0000u ||
+        screen->format->Gmask != 0x0000ff00u || screen->format->Bmask != 0x000000ffu ||
+        viewX_ < 0 || viewY_ < 0 || viewX_ + viewW_ > screen->w || viewY_ + viewH_ > screen->h)
+        return false;
+    target = {screen->pixels, screen->pitch, screen->w, screen->h, screen->format->Amask != 0};
+    // A picture's texture on this renderer holds its pixels: locked, they are read in place.
+    void* data = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &data, &pitch) != 0) return false;
+    pixels = {data, pitch};
+    return true;
+}
+
+bool SdlRenderer::copyDirect(const PictureTexture& pic, PixelBlit::Rect src, int x, int y) {
+    PixelBlit::Target target;
+    PixelBlit::Pixels pixels;
+    if (!directTarget(target, pic.texture, pixels)) return false;
+    PixelBlit::copy(pixels, src, target, viewX_ + x, viewY_ + y, {viewX_, viewY_, viewW_, viewH_});
+    SDL_UnlockTexture(pic.texture);
+    ++directCopies_;
+    return true;
+}
+
+bool SdlRenderer::stretchDirect(const PictureTexture& pic, PixelBlit::Rect src, PixelBlit::Rect dst) {
+    if (dst.x < 0 || dst.y < 0 || dst.x + dst.w > viewW_ || dst.y + dst.h > viewH_) return false;
+    PixelBlit::Target target;
+    PixelBlit::Pixels pixels;
+    if (!directTarget(target, pic.texture, pixels)) return false;
+    const bool drawn = blit_.stretch(pixels, src, target, {viewX_ + dst.x, viewY_ + dst.y, dst.w, dst.h});
+    SDL_UnlockTexture(pic.texture);
+    directStretches_ += drawn;
+    return drawn;
 }
 
 void SdlRenderer::prepareImage(const Image& image, float w, float h) {

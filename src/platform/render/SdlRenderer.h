@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/render/PixelBlit.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/RichText.h"
 
@@ -104,10 +105,18 @@ public:
     void rasteriseInBackground(bool on);
     // While set, every copy and fill is also appended here (benchmarks replay it raw).
     void setDrawLog(std::vector<DrawOp>* log) { drawLog_ = log; }
+    // On the software renderer the wholly opaque rows of pictures drawn untinted are written
+    // into the screen by the renderer itself (the same pixels SDL writes, without its set-up
+    // per copy and its per-pixel stretch); off, SDL draws them. On by default.
+    void setDirectBlits(bool on) { directOn_ = on; }
+    // Opaque bands written that way so far: copied at their own size, stretched.
+    long long directCopies() const { return directCopies_; }
+    long long directStretches() const { return directStretches_; }
 
 private:
     SdlRenderer() = default;
     bool initLibraries();
+    void noteSoftware();
 
     struct CachedText {
         SDL_Texture* texture = nullptr;
@@ -132,7 +141,14 @@ private:
     void evictText();
     void adoptFinished();
     void keepPicturesInBudget();
-    void drawScaled(const PictureTexture& pic, const RectF& dst, bool opaqueTint);
+    void drawScaled(const PictureTexture& pic, const RectF& dst, bool opaqueTint, bool plainTint);
+    // The screen to write into directly, with every queued drawing applied; false where SDL
+    // must draw (another renderer, another pixel layout, switched off).
+    bool directTarget(PixelBlit::Target& target, SDL_Texture* texture, PixelBlit::Pixels& pixels);
+    // Rows of the picture's rect `src` copied to (x, y) of the game screen / stretched over
+    // `dst`: false (nothing drawn) where SDL must draw them.
+    bool copyDirect(const PictureTexture& pic, PixelBlit::Rect src, int x, int y);
+    bool stretchDirect(const PictureTexture& pic, PixelBlit::Rect src, PixelBlit::Rect dst);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr; // headless target
@@ -154,6 +170,10 @@ private:
     std::string fontBytes_;
     bool fontRead_ = false;
     std::unique_ptr<Rasteriser> rasteriser_;
+    bool software_ = false; // SDL's software renderer (headless always)
+    bool directOn_ = true;
+    long long directCopies_ = 0, directStretches_ = 0;
+    PixelBlit blit_;
 };
 
 } // namespace engine

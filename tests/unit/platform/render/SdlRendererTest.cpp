@@ -192,6 +192,19 @@ TEST_F(SdlRendererTest, AZoomFrameTakesTheNearestPixelCloseToTheFilteredPicture)
     for (std::size_t i = 0; i < zooming.size(); ++i) difference += std::abs(zooming[i] - filtered[i]);
     EXPECT_LT(static_cast<double>(difference) / static_cast<double>(zooming.size()), 1.0)
         << "more than a level of difference on average";
+
+    // Two sprites of the picture at a size new this frame (a backdrop and its twin above it)
+    // are drawn alike: the second is not filtered because the first asked for the size.
+    for (int i = 0; i < 40; ++i) frame(140);
+    r->clear(White);
+    r->drawImage(*img, {20, 10, 120.6f, 120.6f}, White);
+    r->drawImage(*img, {320, 10, 120.6f, 120.6f}, White);
+    SDL_Surface* s = r->surface();
+    for (int y = 10; y < 131; ++y)
+        for (int x = 20; x < 141; ++x) {
+            const Rgb a = pixel(s, x, y), b = pixel(s, x + 300, y);
+            ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << "the twins differ at " << x << "," << y;
+        }
 }
 
 TEST_F(SdlRendererTest, AZoomReusesNearPicturesAndASettledSizeGetsItsExactOne) {
@@ -345,11 +358,23 @@ TEST_F(SdlRendererTest, InTheBackgroundBigPicturesAreMadeAheadOrLeftOutUntilRead
     EXPECT_TRUE(near(pixel(r->surface(), 296, 200), {224, 32, 32}, 10)) << "not drawn at its exact size";
     EXPECT_TRUE(near(pixel(r->surface(), 304, 200), {32, 64, 224}, 10));
 
+    // Asked for ahead at the sizes a zoom passes through, the picture near them either way
+    // stands in: nothing is made until a size is far from it.
+    const auto& made = static_cast<const SdlImage&>(*ahead);
+    for (float scale : {1.01f, 1.1f, 1.19f, 0.95f, 0.85f}) {
+        r->clear(White);
+        r->prepareImage(*ahead, 600 * scale, 400 * scale);
+        EXPECT_FALSE(made.pending) << "made again ahead at " << scale << " times its size";
+    }
+    r->prepareImage(*ahead, 900, 600);
+    EXPECT_TRUE(made.pending) << "a size far from every picture was not made ahead";
+    ASSERT_TRUE(waitFor(before + 2));
+
     // 240 000 pixels, more than a frame makes in place: left out, then drawn once made
     r->clear(White);
     r->drawImage(*late, screen, White);
     EXPECT_TRUE(near(pixel(r->surface(), 100, 100), {255, 255, 255}, 0)) << "the frame waited for the picture";
-    ASSERT_TRUE(waitFor(before + 2)) << "the picture left out was never made";
+    ASSERT_TRUE(waitFor(before + 3)) << "the picture left out was never made";
     r->clear(White);
     r->drawImage(*late, screen, White);
     EXPECT_TRUE(near(pixel(r->surface(), 100, 100), {224, 32, 32}, 10));

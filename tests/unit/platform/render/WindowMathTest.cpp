@@ -112,3 +112,55 @@ TEST(WindowOffscreen, ScreenshotIsTheViewportOfTheWindow) {
     SDL_FreeSurface(shot);
     renderer->present();
 }
+
+#include <string>
+#include <vector>
+
+// In a letterboxed window the renderer writes the opaque rows of a picture into the window's
+// screen itself, copied and, mid-zoom, stretched: the window shows what SDL draws, byte for
+// byte, bars and all.
+TEST(WindowOffscreen, OpaqueRowsWrittenByTheRendererAreSdlsInAWindow) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    IGNORE_DRIVER_LEAKS;
+    auto window = Window::open("hopspire", 480);
+    if (!window) GTEST_SKIP() << "no offscreen video driver here";
+    SDL_SetWindowSize(window->sdl(), 600, 480);
+    const std::string bands = std::string(HOPSPIRE_TEST_DATA) + "/render/bands.svg";
+    auto frames = [&](bool direct, long long& copies, long long& stretches) {
+        auto renderer = SdlRenderer::createForWindow(window->sdl(), false);
+        std::vector<std::vector<Uint32>> shots;
+        if (!renderer) return shots;
+        renderer->rasteriseInBackground(false); // every run makes the same pictures
+        renderer->setDirectBlits(direct);
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer->sdl(), &ow, &oh);
+        const Viewport vp = Window::letterbox(ow, oh);
+        renderer->setViewport(vp.x, vp.y, vp.w, vp.h);
+        auto img = renderer->loadImage(bands);
+        if (!img) return shots;
+        // settled at one size, then three frames of a zoom: a new size each
+        std::vector<float> sizes(32, 150.7f);
+        sizes.insert(sizes.end(), {138.2f, 131.9f, 127.5f});
+        for (float size : sizes) {
+            renderer->clear({1, 1, 1, 1});
+            renderer->drawImage(*img, {-30.4f, 40.6f, size, size}, {1, 1, 1, 1});
+            renderer->drawImage(*img, {60.2f, 200.3f, size, size}, {1, 1, 1, 1});
+            std::vector<Uint32> shot(static_cast<std::size_t>(ow) * oh);
+            SDL_RenderReadPixels(renderer->sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888, shot.data(), ow * 4);
+            shots.push_back(std::move(shot));
+            renderer->present();
+        }
+        copies = renderer->directCopies();
+        stretches = renderer->directStretches();
+        return shots;
+    };
+    long long copies = 0, stretches = 0, sdlCopies = 0, sdlStretches = 0;
+    const auto a = frames(true, copies, stretches);
+    const auto b = frames(false, sdlCopies, sdlStretches);
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_GT(copies, 0) << "nothing was copied directly (not the software renderer?)";
+    EXPECT_EQ(stretches, 6) << "two sprites over three zoom frames";
+    EXPECT_EQ(sdlCopies + sdlStretches, 0);
+    for (std::size_t f = 0; f < a.size(); ++f) EXPECT_TRUE(a[f] == b[f]) << "frame " << f << " differs";
+}
