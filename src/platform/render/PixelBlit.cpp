@@ -94,12 +94,11 @@ void PixelBlit::gatherRow(const std::uint32_t* source, std::uint32_t* row, int n
 
 // SDL's nearest stretch walks the source in 16.16 fixed point from half a step in: screen
 // pixel i takes source pixel (step / 2 + i * step) >> 16, step = (source << 16) / screen, the
-// same across and down. Screen rows that take the source row of the row above are copies of it.
-bool PixelBlit::stretch(const Pixels& picture, Rect from, const Target& to, Rect onto) {
+// same across and down.
+bool PixelBlit::mapColumns(Rect from, const Target& to, Rect onto) {
     if (from.w <= 0 || from.h <= 0 || onto.w <= 0 || onto.h <= 0) return false;
     if (onto.x < 0 || onto.y < 0 || onto.x + onto.w > to.w || onto.y + onto.h > to.h) return false;
     const std::uint32_t stepX = (static_cast<std::uint32_t>(from.w) << 16) / static_cast<std::uint32_t>(onto.w);
-    const std::uint32_t stepY = (static_cast<std::uint32_t>(from.h) << 16) / static_cast<std::uint32_t>(onto.h);
     columns_.resize(static_cast<std::size_t>(onto.w));
     std::uint32_t pos = stepX / 2;
     for (int i = 0; i < onto.w; ++i, pos += stepX) columns_[i] = static_cast<std::uint32_t>(from.x) + (pos >> 16);
@@ -110,17 +109,25 @@ bool PixelBlit::stretch(const Pixels& picture, Rect from, const Target& to, Rect
         const int end = from.x + from.w;
         for (int g = 0; (g + 1) * WideGroup <= onto.w; ++g) {
             const int base = static_cast<int>(columns_[g * WideGroup]);
-            const bool fits = static_cast<int>(columns_[g * WideGroup + WideGroup - 1]) - base < WideWindow && base + WideWindow <= end;
+            const bool fits =
+                static_cast<int>(columns_[g * WideGroup + WideGroup - 1]) - base < WideWindow && base + WideWindow <= end;
             groupBase_.push_back(fits ? base : -1);
             for (int i = 0; i < WideGroup; ++i)
                 groupOffsets_.push_back(static_cast<std::int32_t>(columns_[g * WideGroup + i]) - (fits ? base : 0));
         }
     }
+    return true;
+}
+
+// Screen rows that take the source row of the row above are copies of it.
+bool PixelBlit::stretch(const Pixels& picture, Rect from, const Target& to, Rect onto) {
+    if (!mapColumns(from, to, onto)) return false;
+    const std::uint32_t stepY = (static_cast<std::uint32_t>(from.h) << 16) / static_cast<std::uint32_t>(onto.h);
     const std::uint32_t mask = to.alpha ? 0xffffffffu : ColourBytes;
     const int n = onto.w;
     int lastSource = -1;
     const std::uint32_t* lastRow = nullptr;
-    pos = stepY / 2;
+    std::uint32_t pos = stepY / 2;
     for (int row = 0; row < onto.h; ++row, pos += stepY) {
         const int source = from.y + static_cast<int>(pos >> 16);
         std::uint32_t* d = rowOf(to, onto.y + row) + onto.x;
@@ -131,6 +138,43 @@ bool PixelBlit::stretch(const Pixels& picture, Rect from, const Target& to, Rect
         gatherRow(rowOf(picture, source), d, n, mask);
         lastSource = source;
         lastRow = d;
+    }
+    return true;
+}
+
+// SDL's blend of a stretched copy: the colour is weighted by its alpha, then
+// d = s + (255 - a) * d / 255 for each channel (alpha too, where the screen keeps it). A clear
+// pixel leaves the screen as it is and an opaque one replaces it, exactly so.
+bool PixelBlit::stretchBlended(const Pixels& picture, Rect from, const Target& to, Rect onto) {
+    if (!mapColumns(from, to, onto)) return false;
+    const std::uint32_t stepY = (static_cast<std::uint32_t>(from.h) << 16) / static_cast<std::uint32_t>(onto.h);
+    const std::uint32_t mask = to.alpha ? 0xffffffffu : ColourBytes;
+    const std::uint32_t* cols = columns_.data();
+    const bool alpha = to.alpha;
+    std::uint32_t pos = stepY / 2;
+    for (int row = 0; row < onto.h; ++row, pos += stepY) {
+        const std::uint32_t* s = rowOf(picture, from.y + static_cast<int>(pos >> 16));
+        std::uint32_t* d = rowOf(to, onto.y + row) + onto.x;
+        for (int i = 0; i < onto.w; ++i) {
+            const std::uint32_t p = s[cols[i]];
+            const std::uint32_t a = p >> 24;
+            if (a == 0) {
+                d[i] &= mask;
+                continue;
+            }
+            if (a == 255) {
+                d[i] = p & mask;
+                continue;
+            }
+            const std::uint32_t q = d[i], keep = 255 - a;
+            auto channel = [&](int shift) {
+                const std::uint32_t sc = ((p >> shift) & 0xff) * a / 255;
+                return (sc + keep * ((q >> shift) & 0xff) / 255) << shift;
+            };
+            std::uint32_t out = channel(16) | channel(8) | channel(0);
+            if (alpha) out |= (a + keep * (q >> 24) / 255) << 24;
+            d[i] = out;
+        }
     }
     return true;
 }

@@ -35,8 +35,14 @@ public:
     // Stretches the picture's rect `from` over the target's rect `onto`, which must lie inside
     // the target: false (nothing written) where it does not or a side is empty.
     bool stretch(const Pixels& picture, Rect from, const Target& to, Rect onto);
+    // The same stretch blended over the screen by each pixel's alpha, as SDL blends a
+    // nearest-pixel stretch (its integer arithmetic, to the byte).
+    bool stretchBlended(const Pixels& picture, Rect from, const Target& to, Rect onto);
 
 private:
+    // The source column of every screen column (and the wide groups); false for a stretch
+    // that cannot be drawn.
+    bool mapColumns(Rect from, const Target& to, Rect onto);
     void gatherRow(const std::uint32_t* source, std::uint32_t* row, int n, std::uint32_t mask) const;
 
     bool wide_ = false;

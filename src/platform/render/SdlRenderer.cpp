@@ -410,9 +410,12 @@ void SdlRenderer::drawScaled(const PictureTexture& pic, const RectF& d, bool opa
         const float y0 = edgeY(bands[i]), y1 = edgeY(bands[i + 1]);
         if (y1 <= y0) continue;
         SDL_Rect src{c0, bands[i], c1 - c0, bands[i + 1] - bands[i]};
-        if (split && i == 1 && pic.zooming && plainTint &&
+        // Mid-zoom the renderer stretches untinted bands itself: the opaque one copied, the
+        // others blended as SDL blends them.
+        if (pic.zooming && plainTint &&
             stretchDirect(pic, {src.x, src.y, src.w, src.h},
-                          {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)}))
+                          {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)},
+                          !(split && i == 1)))
             continue;
         SDL_FRect to{x0, y0, x1 - x0, y1 - y0};
         SDL_SetTextureBlendMode(pic.texture, split && i == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -454,12 +457,14 @@ bool SdlRenderer::copyDirect(const PictureTexture& pic, PixelBlit::Rect src, int
     return true;
 }
 
-bool SdlRenderer::stretchDirect(const PictureTexture& pic, PixelBlit::Rect src, PixelBlit::Rect dst) {
+bool SdlRenderer::stretchDirect(const PictureTexture& pic, PixelBlit::Rect src, PixelBlit::Rect dst, bool blended) {
     if (dst.x < 0 || dst.y < 0 || dst.x + dst.w > viewW_ || dst.y + dst.h > viewH_) return false;
     PixelBlit::Target target;
     PixelBlit::Pixels pixels;
     if (!directTarget(target, pic.texture, pixels)) return false;
-    const bool drawn = blit_.stretch(pixels, src, target, {viewX_ + dst.x, viewY_ + dst.y, dst.w, dst.h});
+    const PixelBlit::Rect onto{viewX_ + dst.x, viewY_ + dst.y, dst.w, dst.h};
+    const bool drawn =
+        blended ? blit_.stretchBlended(pixels, src, target, onto) : blit_.stretch(pixels, src, target, onto);
     SDL_UnlockTexture(pic.texture);
     directStretches_ += drawn;
     return drawn;

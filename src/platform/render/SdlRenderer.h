@@ -106,10 +106,11 @@ public:
     // While set, every copy and fill is also appended here (benchmarks replay it raw).
     void setDrawLog(std::vector<DrawOp>* log) { drawLog_ = log; }
     // On the software renderer the wholly opaque rows of pictures drawn untinted are written
-    // into the screen by the renderer itself (the same pixels SDL writes, without its set-up
-    // per copy and its per-pixel stretch); off, SDL draws them. On by default.
+    // into the screen by the renderer itself, and mid-zoom their other rows blended (the same
+    // pixels SDL writes, without its set-up per copy and its per-pixel stretch); off, SDL draws
+    // them. On by default.
     void setDirectBlits(bool on) { directOn_ = on; }
-    // Opaque bands written that way so far: copied at their own size, stretched.
+    // Bands written that way so far: opaque ones copied at their own size, bands stretched.
     long long directCopies() const { return directCopies_; }
     long long directStretches() const { return directStretches_; }
 
@@ -146,9 +147,9 @@ private:
     // must draw (another renderer, another pixel layout, switched off).
     bool directTarget(PixelBlit::Target& target, SDL_Texture* texture, PixelBlit::Pixels& pixels);
     // Rows of the picture's rect `src` copied to (x, y) of the game screen / stretched over
-    // `dst`: false (nothing drawn) where SDL must draw them.
+    // `dst` (blended by their alpha, or opaque): false (nothing drawn) where SDL must draw them.
     bool copyDirect(const PictureTexture& pic, PixelBlit::Rect src, int x, int y);
-    bool stretchDirect(const PictureTexture& pic, PixelBlit::Rect src, PixelBlit::Rect dst);
+    bool stretchDirect(const PictureTexture& pic, PixelBlit::Rect src, PixelBlit::Rect dst, bool blended);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr; // headless target

@@ -1,7 +1,8 @@
 // On the software renderer the wholly opaque rows of the backdrops, walls and earth are
-// written into the screen by the renderer itself, copied or stretched to the nearest pixel
-// while the camera zooms. On the practice tower, still and through a zone's zoom out and back,
-// every frame so drawn is byte for byte the frame SDL draws from the same calls.
+// written into the screen by the renderer itself, copied, or while the camera zooms stretched
+// to the nearest pixel with the rows around them blended. On the practice tower, still and
+// through a zone's zoom out and back, every frame so drawn is byte for byte the frame SDL
+// draws from the same calls.
 #include "LookWorld.h"
 
 #include "platform/render/Camera.h"
@@ -62,11 +63,11 @@ Drawn drawZoom(bool direct) {
     return d;
 }
 
-TEST(ZoomLook, OpaqueRowsWrittenByTheRendererAreSdlsToTheByte) {
+TEST(ZoomLook, RowsWrittenByTheRendererAreSdlsToTheByte) {
     const Drawn ours = drawZoom(true);
     const Drawn sdl = drawZoom(false);
     ASSERT_EQ(ours.frames.size(), sdl.frames.size());
-    EXPECT_GT(ours.stretches, 48) << "the zoom frames did not stretch their opaque rows";
+    EXPECT_GT(ours.stretches, 48) << "the zoom frames did not stretch their rows";
     EXPECT_GT(ours.copies, 0) << "the still frame did not copy its opaque rows";
     EXPECT_EQ(sdl.copies + sdl.stretches, 0) << "switched off, SDL draws them";
     for (std::size_t f = 0; f < ours.frames.size(); ++f) {

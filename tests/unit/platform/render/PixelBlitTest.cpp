@@ -20,17 +20,25 @@ struct Screen {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     SDL_Surface* picture = nullptr;
-    Screen(Uint32 format, int w, int h, int pw, int ph, unsigned seed) {
+    // `translucent`: every alpha, with clear and opaque runs as a drawn picture has them.
+    Screen(Uint32 format, int w, int h, int pw, int ph, unsigned seed, bool translucent = false) {
         surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
         renderer = SDL_CreateSoftwareRenderer(surface);
         picture = SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, SDL_PIXELFORMAT_ARGB8888);
         std::mt19937 random(seed);
         for (int y = 0; y < ph; ++y) {
             auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch);
-            for (int x = 0; x < pw; ++x) row[x] = 0xff000000u | (random() & 0xffffffu);
+            for (int x = 0; x < pw; ++x) {
+                Uint32 alpha = 0xff;
+                if (translucent) {
+                    const Uint32 kind = random() % 4;
+                    alpha = kind == 0 ? 0 : kind == 1 ? 0xff : random() & 0xff;
+                }
+                row[x] = (alpha << 24) | (random() & 0xffffffu);
+            }
         }
         texture = SDL_CreateTextureFromSurface(renderer, picture);
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureBlendMode(texture, translucent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     }
     ~Screen() {
@@ -42,11 +50,16 @@ struct Screen {
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
-    // A grey screen with a mark in every pixel, so a pixel left alone shows.
-    void fill() {
+    // A grey screen with a mark in every pixel, so a pixel left alone shows; `varied`: every
+    // colour and alpha under a blend.
+    void fill(bool varied = false) {
+        std::mt19937 random(5);
         for (int y = 0; y < surface->h; ++y) {
             auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-            for (int x = 0; x < surface->w; ++x) row[x] = 0xff404040u + static_cast<Uint32>(x * 7 + y);
+            for (int x = 0; x < surface->w; ++x) {
+                row[x] = varied ? static_cast<Uint32>(random()) : 0xff404040u + static_cast<Uint32>(x * 7 + y);
+                if (surface->format->Amask == 0) row[x] &= 0xffffffu; // as SDL leaves such a screen
+            }
         }
     }
     std::vector<Uint8> bytes() const {
@@ -116,6 +129,34 @@ TEST(PixelBlitTest, AStretchIsSdlsNearestPixelByteForByte) {
     }
 }
 
+// Blended over a screen of every colour, a picture of clear, opaque and half-clear pixels
+// stretched to the nearest pixel: SDL's blend of the stretch, to the byte.
+TEST(PixelBlitTest, ABlendedStretchIsSdlsByteForByte) {
+    struct Case {
+        const char* what;
+        PixelBlit::Rect from, onto;
+    };
+    const Case cases[] = {
+        {"a tenth smaller", {0, 0, 90, 60}, {5, 7, 81, 54}},
+        {"larger, part of the picture", {3, 2, 40, 30}, {0, 0, 97, 65}},
+        {"one row", {0, 30, 90, 1}, {10, 40, 80, 1}},
+    };
+    for (Uint32 layout : Layouts) {
+        Screen sdl(layout, 120, 100, 90, 60, 9, true), ours(layout, 120, 100, 90, 60, 9, true);
+        PixelBlit blit;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " onto " + SDL_GetPixelFormatName(layout));
+            sdl.fill(true);
+            ours.fill(true);
+            const SDL_Rect src{c.from.x, c.from.y, c.from.w, c.from.h}, dst{c.onto.x, c.onto.y, c.onto.w, c.onto.h};
+            SDL_RenderCopy(sdl.renderer, sdl.texture, &src, &dst);
+            SDL_RenderFlush(sdl.renderer);
+            ASSERT_TRUE(blit.stretchBlended(ours.source(), c.from, ours.target(), c.onto));
+            EXPECT_EQ(firstDifference(ours.bytes(), sdl.bytes(), sdl.surface->pitch), "");
+        }
+    }
+}
+
 TEST(PixelBlitTest, AStretchReachingPastTheScreenWritesNothing) {
     Screen s(SDL_PIXELFORMAT_ARGB8888, 50, 40, 30, 20, 3);
     s.fill();
@@ -125,6 +166,7 @@ TEST(PixelBlitTest, AStretchReachingPastTheScreenWritesNothing) {
     for (PixelBlit::Rect onto : {PixelBlit::Rect{-1, 0, 20, 10}, PixelBlit::Rect{31, 0, 20, 10},
                                  PixelBlit::Rect{0, 31, 20, 10}, PixelBlit::Rect{0, 0, 0, 10}}) {
         EXPECT_FALSE(blit.stretch(s.source(), from, s.target(), onto)) << onto.x << "," << onto.y << " " << onto.w;
+        EXPECT_FALSE(blit.stretchBlended(s.source(), from, s.target(), onto)) << onto.x << "," << onto.y;
     }
     EXPECT_EQ(s.bytes(), before);
 }

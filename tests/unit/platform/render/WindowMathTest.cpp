@@ -116,10 +116,10 @@ TEST(WindowOffscreen, ScreenshotIsTheViewportOfTheWindow) {
 #include <string>
 #include <vector>
 
-// In a letterboxed window the renderer writes the opaque rows of a picture into the window's
-// screen itself, copied and, mid-zoom, stretched: the window shows what SDL draws, byte for
-// byte, bars and all.
-TEST(WindowOffscreen, OpaqueRowsWrittenByTheRendererAreSdlsInAWindow) {
+// In a letterboxed window the renderer writes the rows of a picture into the window's screen
+// itself, the opaque ones copied and, mid-zoom, every band stretched: the window shows what
+// SDL draws, byte for byte, bars and all.
+TEST(WindowOffscreen, RowsWrittenByTheRendererAreSdlsInAWindow) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     IGNORE_DRIVER_LEAKS;
     auto window = Window::open("hopspire", 480);
@@ -160,7 +160,7 @@ TEST(WindowOffscreen, OpaqueRowsWrittenByTheRendererAreSdlsInAWindow) {
     ASSERT_FALSE(a.empty());
     ASSERT_EQ(a.size(), b.size());
     EXPECT_GT(copies, 0) << "nothing was copied directly (not the software renderer?)";
-    EXPECT_EQ(stretches, 6) << "two sprites over three zoom frames";
+    EXPECT_EQ(stretches, 18) << "three bands of two sprites over three zoom frames";
     EXPECT_EQ(sdlCopies + sdlStretches, 0);
     for (std::size_t f = 0; f < a.size(); ++f) EXPECT_TRUE(a[f] == b[f]) << "frame " << f << " differs";
 }
