@@ -5,7 +5,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -35,7 +39,7 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
     anyConditions_.clear();
     stateConditions_.clear();
     steady_.clear();
-    quiet_ = false;
+    wake();
     current_ = {};
     if (!controller_) return;
     for (const auto& p : controller_->parameters) {
@@ -92,7 +96,14 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
     }
 }
 
-void Animator::onEnable() { quiet_ = false; }
+void Animator::onEnable() { wake(); }
+
+void Animator::onDisable() {
+    // Its clock stands while it is off.
+    wake();
+}
+
+void Animator::onDestroy() { wake(); }
 
 // ---------------------------------------------------------------- parameters
 
@@ -125,23 +136,23 @@ const Animator::Value* Animator::param(std::string_view name) const {
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
-    quiet_ = false;
+    wake();
     if (Value* v = param(name, AnimatorParameterType::Float)) v->f = value;
 }
 void Animator::SetInteger(std::string_view name, int value) {
-    quiet_ = false;
+    wake();
     if (Value* v = param(name, AnimatorParameterType::Int)) v->i = value;
 }
 void Animator::SetBool(std::string_view name, bool value) {
-    quiet_ = false;
+    wake();
     if (Value* v = param(name, AnimatorParameterType::Bool)) v->b = value;
 }
 void Animator::SetTrigger(std::string_view name) {
-    quiet_ = false;
+    wake();
     if (Value* v = param(name, AnimatorParameterType::Trigger)) v->b = true;
 }
 void Animator::ResetTrigger(std::string_view name) {
-    quiet_ = false;
+    wake();
     if (Value* v = param(name, AnimatorParameterType::Trigger)) v->b = false;
 }
 float Animator::GetFloat(std::string_view name) const {
@@ -183,7 +194,7 @@ AnimatorStateInfo Animator::info(const StateRun& run) const {
     return i;
 }
 
-AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const { return info(current_); }
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const { return clock_ ? info(clocked()) : info(current_); }
 
 const std::string& Animator::currentStateName() const {
     static const std::string none;
@@ -201,7 +212,7 @@ std::vector<StateMachineBehaviour*> Animator::behavioursOf(std::string_view stat
 
 void Animator::enter(const AnimatorController::State& s, float normalizedTime) {
     std::size_t index = static_cast<std::size_t>(&s - controller_->states.data());
-    quiet_ = false;
+    wake();
     current_ = {};
     current_.state = &s;
     current_.time = normalizedTime * clipLength(s);
@@ -307,11 +318,136 @@ void Animator::sample(const StateRun& run) {
     }
 }
 
+// ---------------------------------------------------------------- quiet clocks
+
+struct Animator::QuietClock {
+    float time, prevNormalized, speed, stateSpeed, length;
+    int movedIn; // the frame it was last moved on in
+    std::vector<Ref<Animator>> members;
+
+    // What an update of a quiet state does.
+    void move(float dt) {
+        time += dt * speed * stateSpeed;
+        prevNormalized = time / length;
+    }
+};
+
+struct Animator::QuietClocks {
+    const Engine* engine = nullptr;
+    std::vector<std::unique_ptr<QuietClock>> clocks;
+    Ref<Animator> keeper;
+
+    // Moves every clock on that has not been in this frame.
+    void moveAll(const Engine& e) {
+        for (auto& c : clocks)
+            if (c->movedIn != e.frameCount()) {
+                c->move(e.deltaTime());
+                c->movedIn = e.frameCount();
+            }
+    }
+};
+
+Animator::QuietClocks& Animator::quietOf(const Engine& e) {
+    static std::vector<std::unique_ptr<QuietClocks>> all;
+    for (auto& q : all)
+        if (q->engine == &e) return *q;
+    // Those of engines that are gone (their animators too) are taken over.
+    for (auto& q : all)
+        if (!q->keeper.get()) {
+            *q = QuietClocks{};
+            q->engine = &e;
+            return *q;
+        }
+    all.push_back(std::make_unique<QuietClocks>());
+    all.back()->engine = &e;
+    return *all.back();
+}
+
+namespace {
+bool same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+} // namespace
+
+void Animator::joinClock() {
+    QuietClocks& q = quietOf(engine());
+    const float length = clipLength(*current_.state);
+    const float stateSpeed = current_.state->speed;
+    QuietClock* clock = nullptr;
+    // The update pass is under way, so no clock has moved in this frame yet.
+    for (auto& c : q.clocks)
+        if (same(c->time, current_.time) && same(c->prevNormalized, current_.prevNormalized) &&
+            same(c->speed, speed) && same(c->stateSpeed, stateSpeed) && same(c->length, length) &&
+            c->movedIn != engine().frameCount()) {
+            clock = c.get();
+            break;
+        }
+    if (!clock) {
+        q.clocks.push_back(std::make_unique<QuietClock>(
+            QuietClock{current_.time, current_.prevNormalized, speed, stateSpeed, length, engine().frameCount() - 1, {}}));
+        clock = q.clocks.back().get();
+    }
+    clock->members.emplace_back(this);
+    clock_ = clock;
+    restFrom(UpdateHook);
+    if (!q.keeper.get()) {
+        q.keeper = this;
+        wakeFor(LateUpdateHook);
+    }
+}
+
+Animator::StateRun Animator::clocked() const {
+    StateRun run = current_;
+    QuietClock c = *clock_;
+    // This frame's update would have moved it on already where the pass has passed it.
+    if (c.movedIn != engine().frameCount() && updateTurnsPassed() == engine().frameCount() + 1)
+        c.move(engine().deltaTime());
+    run.time = c.time;
+    run.prevNormalized = c.prevNormalized;
+    return run;
+}
+
+void Animator::leaveClock() {
+    const StateRun run = clocked();
+    current_.time = run.time;
+    current_.prevNormalized = run.prevNormalized;
+    QuietClocks& q = quietOf(engine());
+    QuietClock* mine = clock_;
+    clock_ = nullptr;
+    std::erase_if(mine->members, [this](const Ref<Animator>& m) { return !m.get() || m.get() == this; });
+    if (mine->members.empty())
+        std::erase_if(q.clocks, [mine](const std::unique_ptr<QuietClock>& c) { return c.get() == mine; });
+    wakeFor(UpdateHook);
+    if (q.keeper.get() && q.keeper.get() != this) return;
+    // The watch passes on; what this frame owes the clocks is paid first once the update
+    // pass is over (the next watcher's late update may have passed).
+    q.keeper = nullptr;
+    if (engine().updatePassOver()) q.moveAll(engine());
+    for (auto& c : q.clocks)
+        for (auto& m : c->members)
+            if (Animator* a = m.get()) {
+                q.keeper = a;
+                a->wakeFor(LateUpdateHook);
+                return;
+            }
+}
+
+void Animator::wake() {
+    quiet_ = false;
+    if (clock_) leaveClock();
+}
+
+void Animator::lateUpdate(float) {
+    QuietClocks& q = quietOf(engine());
+    if (!clock_ || q.keeper.get() != this) {
+        restFrom(LateUpdateHook);
+        return;
+    }
+    q.moveAll(engine());
+}
+
 void Animator::update(float dt) {
     if (quiet_) {
-        // What the full update below comes to in a quiet state: the clock moves on.
-        current_.time += dt * speed * current_.state->speed;
-        current_.prevNormalized = normalizedTime(current_);
+        // The clock moves on as in the full update below, shared with the others alike.
+        if (!clock_) joinClock();
         return;
     }
     if (!controller_ || controller_->states.empty()) return;

@@ -3,6 +3,7 @@
 #include "platform/anim/StateMachineBehaviour.h"
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "platform/core/WatchedField.h"
 
 #include <memory>
 #include <set>
@@ -24,15 +25,18 @@ namespace engine {
 //
 // A state that writes the same values at every moment (its curves hold one value each, no
 // events, no behaviours) and that only a parameter can leave (no exit times) falls quiet
-// after its first full update: later updates only keep its clock, until a parameter is set,
-// a state is played, the controller changes or the animator is enabled again. What the
-// state writes stays written; the animator no longer writes it again every frame over what
-// other code may have put there.
+// after its first full update: from then on only its clock moves, until a parameter is set,
+// a state is played, the controller changes, the speed is set or the animator is enabled
+// again. What the state writes stays written; the animator no longer writes it again every
+// frame over what other code may have put there. Quiet animators whose clocks read alike
+// and run alike share one clock and leave the frame's lists; one of them moves every shared
+// clock on in its late update, with the arithmetic of an update, so each clock reads as it
+// would have.
 class Animator : public Component {
 public:
     // Catalog address of an "animation" asset with states; loaded when the animator wakes.
     std::string controllerAddress;
-    float speed = 1;
+    WatchedField<float, Animator> speed{this, 1};
 
     static void describe(Fields<Animator>& f) {
         f("controller", &Animator::controllerAddress);
@@ -63,11 +67,20 @@ public:
 
     void awake() override;
     void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
     void update(float dt) override;
+    void lateUpdate(float dt) override;
     // Its state writes nothing new until a parameter is set (see above).
     bool quiet() const { return quiet_; }
 
 private:
+    template <class, class>
+    friend class WatchedField;
+    struct QuietClock;
+    struct QuietClocks;
+    static QuietClocks& quietOf(const Engine& e);
+
     struct Value {
         AnimatorParameterType type;
         float f = 0;
@@ -80,6 +93,14 @@ private:
         float prevNormalized = 0;
         std::vector<std::unique_ptr<StateMachineBehaviour>>* behaviours = nullptr;
     };
+
+    void settingChanged() { wake(); }
+    // No longer quiet: a shared clock is left, its time taken along.
+    void wake();
+    void joinClock();
+    void leaveClock();
+    // The current state's run with the shared clock's time, as far as this frame has gone.
+    StateRun clocked() const;
 
     Value* param(std::string_view name, AnimatorParameterType want);
     const Value* param(std::string_view name) const;
@@ -108,6 +129,7 @@ private:
     // Per state: it may fall quiet (see the class comment).
     std::vector<bool> steady_;
     bool quiet_ = false;
+    QuietClock* clock_ = nullptr;
     StateRun current_;
     std::unique_ptr<StateRun> leavingRun_;
     const AnimatorController::State* leaving_ = nullptr;

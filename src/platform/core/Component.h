@@ -72,6 +72,8 @@ public:
     // order (the one under way counts once past it), called or not: what a component that
     // rests from fixedUpdate counts the steps it let go by with.
     long long fixedTurnsPassed() const;
+    // The same for frames and their update pass.
+    long long updateTurnsPassed() const;
 
     virtual void onTriggerEnter2D(Collider2D& /*other*/) {}
     virtual void onTriggerStay2D(Collider2D& /*other*/) {}

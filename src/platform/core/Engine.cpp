@@ -132,13 +132,23 @@ void Component::wakeFor(Hook hook) {
     if (enabledCalled_) object_->engine().relist(*this);
 }
 
+// `count` takes in the step or frame under way; `over`: its pass has ended.
+long long Engine::turnsPassed(const Component& c, Phase phase, long long count, bool over) const {
+    if (over) return count;
+    if (walking_ != phase) return count - 1;
+    const auto& list = phases_[static_cast<std::size_t>(phase)];
+    const bool past = walkAt_ >= walkEnd_ || list[walkAt_]->seq_ > c.seq_;
+    return count - (past ? 0 : 1);
+}
+
 long long Component::fixedTurnsPassed() const {
     const Engine& e = object_->engine();
-    if (e.fixedPassOver_) return e.fixedSteps_;
-    if (e.walking_ != Engine::Phase::FixedUpdate) return e.fixedSteps_ - 1;
-    const auto& list = e.phases_[static_cast<std::size_t>(Engine::Phase::FixedUpdate)];
-    const bool past = e.walkAt_ >= e.walkEnd_ || list[e.walkAt_]->seq_ > seq_;
-    return e.fixedSteps_ - (past ? 0 : 1);
+    return e.turnsPassed(*this, Engine::Phase::FixedUpdate, e.fixedSteps_, e.fixedPassOver_);
+}
+
+long long Component::updateTurnsPassed() const {
+    const Engine& e = object_->engine();
+    return e.turnsPassed(*this, Engine::Phase::Update, e.frameCount_ + 1, e.updatePassOver_);
 }
 
 void Engine::disableComponent(Component& c) {
@@ -359,6 +369,7 @@ void Engine::runFrame(float unscaledDelta) {
     runStarts();
     const float dt = deltaTime_;
     runPhase(Phase::Update, [dt](Component& c) { c.update(dt); });
+    updatePassOver_ = true;
     enterPart(FramePart::Routines);
     runRoutines();
     for (auto& s : systems_) {
@@ -377,6 +388,7 @@ void Engine::runFrame(float unscaledDelta) {
     flushDestroys();
     if (partListener_) partListener_->frameDone();
     ++frameCount_;
+    updatePassOver_ = false;
 }
 
 void Engine::notifyApplicationPause(bool paused) {

@@ -123,6 +123,8 @@ public:
     double preciseFixedTime() const { return fixedTime_; }
     // Physics steps run so far.
     long long fixedStepCount() const { return fixedSteps_; }
+    // The update pass of the frame under way has ended.
+    bool updatePassOver() const { return updatePassOver_; }
     float realtimeSinceStartup() const { return static_cast<float>(realTime_); }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
@@ -250,6 +252,9 @@ private:
     int targetFrameRate_ = -1;
     bool inFixedStep_ = false;
     bool fixedPassOver_ = true; // the fixed-update pass of the latest step has ended
+    bool updatePassOver_ = false; // the update pass of the frame under way has ended
+    // Steps or frames whose pass of the phase has come past the component's place.
+    long long turnsPassed(const Component& c, Phase phase, long long count, bool over) const;
     bool quitRequested_ = false;
     bool quitNotified_ = false;
 };

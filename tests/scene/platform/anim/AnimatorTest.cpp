@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <map>
 #include <string>
@@ -293,6 +294,127 @@ TEST_F(AnimatorTest, AQuietStateKeepsItsClockAndWakesOnAParameter) {
     animator->setEnabled(true);
     run(1);
     EXPECT_EQ(puppet->strings["sprite"], "jump");
+}
+
+// Quiet animators whose clocks read alike share one, moved on by one of them in its late
+// update. Each must still read as a twin that is never quiet (its Jump has a behaviour), frame
+// by frame: pairs that fall quiet together, later or at another speed; woken by a parameter in
+// the update or the late update pass, before or after their turn, while one of them holds the
+// watch; switched off and on; and gone.
+TEST_F(AnimatorTest, QuietAnimatorsSharingAClockEachReadAsTheirTwin) {
+    struct Poker : Component {
+        std::function<void()> onUpdate, onLate;
+        void update(float) override {
+            if (onUpdate) onUpdate();
+        }
+        void lateUpdate(float) override {
+            if (onLate) onLate();
+        }
+    };
+    auto& early = engine.createObject("early").addComponent<Poker>();
+    std::string error;
+    auto twinAsset = AnimationAsset::fromJson(
+        std::string(Machine).replace(std::string(Machine).find(R"({"name": "Jump", "clip": "jump",)"), 32,
+                                     R"({"name": "Jump", "clip": "jump", "behaviours": [{"type": "Probe"}],)"),
+        error);
+    ASSERT_TRUE(twinAsset) << error;
+    struct Pair {
+        Animator* quiet;
+        Animator* twin;
+        float speed;
+        int jumpAt; // the frame it is sent into Jump
+    };
+    std::vector<Pair> pairs;
+    auto make = [&](const std::string& name, const std::shared_ptr<AnimationAsset>& a) {
+        SceneObject& root = engine.createObject(name);
+        engine.createObject("body", &root).addComponent<Puppet>();
+        auto* an = &root.addComponent<Animator>();
+        an->setController(a->controller);
+        return an;
+    };
+    const struct {
+        float speed;
+        int jumpAt;
+    } kinds[] = {{1.7f, 2}, {1.7f, 2}, {1.7f, 4}, {0.9f, 2}, {1.7f, 2}};
+    Poker* middle = nullptr;
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        Animator* q = make("quiet" + std::to_string(i), asset);
+        Animator* t = make("twin" + std::to_string(i), twinAsset);
+        pairs.push_back({q, t, kinds[i].speed, kinds[i].jumpAt});
+        if (i == 2) middle = &engine.createObject("middle").addComponent<Poker>();
+    }
+    auto& late = engine.createObject("late").addComponent<Poker>();
+    for (Pair& p : pairs)
+        for (Animator* a : {p.quiet, p.twin}) {
+            a->speed = p.speed;
+            a->SetBool("IsGround", false);
+        }
+
+    const float dts[] = {0.1f, 0.013f, 0.0217f, 1.0f / 60, 0.0333f};
+    // Who is poked in which pass and frame: the first quiet one (the first to hold the watch)
+    // and others, before and after their turn.
+    std::map<int, std::function<void()>> earlyUpdate, lateUpdate, earlyLate, lateLate;
+    auto poke = [&](std::size_t i) {
+        return [&, i] {
+            for (Animator* a : {pairs[i].quiet, pairs[i].twin}) a->SetFloat("Velocity", 0);
+        };
+    };
+    earlyUpdate[40] = poke(0);
+    lateUpdate[60] = poke(1);
+    lateLate[80] = poke(2);
+    lateLate[81] = poke(1);
+    lateUpdate[100] = poke(3);
+    earlyUpdate[120] = poke(1);
+    // The three that share a clock, one of them holding the watch, before its late update.
+    earlyLate[90] = [&] {
+        for (std::size_t i : {0u, 1u, 4u}) poke(i)();
+    };
+    // All but the one made before this poker: the watch goes to one whose late update is over.
+    std::map<int, std::function<void()>> middleLate;
+    middleLate[95] = [&] {
+        for (std::size_t i : {0u, 1u, 3u, 4u}) poke(i)();
+    };
+
+    int frame = 0;
+    early.onUpdate = [&] {
+        if (auto it = earlyUpdate.find(frame); it != earlyUpdate.end()) it->second();
+    };
+    middle->onLate = [&] {
+        if (auto it = middleLate.find(frame); it != middleLate.end()) it->second();
+    };
+    early.onLate = [&] {
+        if (auto it = earlyLate.find(frame); it != earlyLate.end()) it->second();
+    };
+    late.onUpdate = [&] {
+        if (auto it = lateUpdate.find(frame); it != lateUpdate.end()) it->second();
+    };
+    late.onLate = [&] {
+        if (auto it = lateLate.find(frame); it != lateLate.end()) it->second();
+    };
+    for (; frame < 300; ++frame) {
+        for (Pair& p : pairs)
+            if (frame == p.jumpAt)
+                for (Animator* a : {p.quiet, p.twin}) a->Play("Jump");
+        if (frame == 150)
+            for (Animator* a : {pairs[0].quiet, pairs[0].twin}) a->setEnabled(false);
+        if (frame == 170)
+            for (Animator* a : {pairs[0].quiet, pairs[0].twin}) a->setEnabled(true);
+        if (frame == 200) {
+            engine.destroy(pairs[1].quiet->object());
+            engine.destroy(pairs[1].twin->object());
+        }
+        engine.runFrame(dts[frame % 5]);
+        if (frame == 10)
+            for (Pair& p : pairs) ASSERT_TRUE(p.quiet->quiet());
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            if (frame >= 200 && i == 1) continue;
+            ASSERT_EQ(pairs[i].quiet->GetCurrentAnimatorStateInfo().normalizedTime,
+                      pairs[i].twin->GetCurrentAnimatorStateInfo().normalizedTime)
+                << "pair " << i << ", frame " << frame;
+        }
+    }
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        if (i != 1) EXPECT_TRUE(pairs[i].quiet->quiet()) << "pair " << i;
 }
 
 TEST_F(AnimatorTest, UnknownParametersAreReportedOncePerName) {
