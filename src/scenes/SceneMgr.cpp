@@ -111,9 +111,12 @@ void SceneMgr::_onChangeAniStart() {
 void SceneMgr::_onChangeSceneStart() {
     if (BaseScene* old = nowScene.get()) old->onExitEnd();
     nowScene = nullptr;
-    // Behind the curtain the new scene's pictures are made in the background, and the reveal
-    // waits for them: built in its first frame they would make that one frame long.
-    if (auto* renderer = windowRenderer()) renderer->setScreenCovered(true);
+    // Behind the curtain the play scene's pictures are made in the background, and the reveal
+    // waits for them: made in its first frame they made that one frame long (dozens of pictures,
+    // screen-sized backdrops among them). The logo's and the title's few are made in place, so
+    // the start is not held up.
+    _picturesAhead = toTag == TScene::GameScene && windowRenderer();
+    if (_picturesAhead) windowRenderer()->setScreenCovered(true);
     // What the warm-up has not made yet would be made by the scene's first frame.
     if (WarmUp* warm = WarmUp::busy() ? WarmUp::find() : nullptr) {
         warm->whenFinished(_guard([this] { _loadScene(); }));
@@ -178,11 +181,10 @@ void SceneMgr::_onChangeSceneEnd() {
     }
     scene->onEnterStart();
     auto reveal = _guard([this] {
-        if (auto* renderer = windowRenderer()) renderer->setScreenCovered(false);
+        if (auto* renderer = windowRenderer(); renderer && _picturesAhead) renderer->setScreenCovered(false);
         _fadeCurtain(0, _guard([this] { _onChangeAniEnd(); }));
     });
-    engine::SdlRenderer* renderer = windowRenderer();
-    if (!renderer) {
+    if (!_picturesAhead) {
         reveal();
         return;
     }

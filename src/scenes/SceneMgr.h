@@ -72,6 +72,8 @@ private:
     std::function<void()> _guard(std::function<void()> step);
 
     bool _switching = false;
+    // This switch makes the new scene's pictures in the background and reveals it once they are.
+    bool _picturesAhead = false;
     std::uint64_t _switchId = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 

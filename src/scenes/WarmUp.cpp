@@ -73,7 +73,7 @@ WarmUp* WarmUp::find() { return Game::root ? Game::root->object().getComponent<W
 
 bool WarmUp::busy() {
     const WarmUp* w = find();
-    return w && w->isActiveAndEnabled() && !w->finished();
+    return w && w->isActiveAndEnabled() && w->started_ && !w->finished();
 }
 
 std::map<int, std::string> WarmUp::textSizes(const std::vector<const nlohmann::ordered_json*>& templateRoots,
@@ -109,9 +109,19 @@ void WarmUp::prebuildLayers() {
     Game::uiMgr->prebuildLayer(TLayer::PassLayer);
 }
 
+bool WarmUp::mayStart() const {
+    // Not while the game starts: the title is to accept a touch as soon as it can. From when a
+    // scene after the logo is shown, or is being left (its switch then waits for the rest).
+    if (!Game::sceneMgr) return false;
+    BaseScene* scene = Game::sceneMgr->nowScene.get();
+    if (!scene || scene->getSceneTag() == TScene::LogoScene) return false;
+    return !Game::sceneMgr->isSwitching() || Game::sceneMgr->toTag != scene->getSceneTag();
+}
+
 void WarmUp::update(float) {
     prebuildLayers();
     if (finished_) return;
+    if (!started_ && !(started_ = mayStart())) return;
     auto* render = engine().system<engine::RenderSystem>();
     if (render) {
         const bool pictures = warmPictures(*render);

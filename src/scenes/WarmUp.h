@@ -16,8 +16,9 @@ namespace hopspire {
 
 // In a window, makes ahead what the first frame of a scene or a layer would otherwise make in
 // one go: every sprite's picture read and checked, and the font opened at each size the game's
-// templates draw text at, with the glyphs of those texts. A few pieces a frame, while the logo
-// and the title show; the switch to the next scene waits behind the curtain for what is left.
+// templates draw text at, with the glyphs of those texts. A few pieces a frame from when the
+// title shows (the start stays as light as it was); a switch to another scene waits behind the
+// curtain for what is left.
 // Once the play scene is built, its result layer is built too, closed, in a frame of its own.
 class WarmUp : public engine::Component {
 public:
@@ -28,7 +29,7 @@ public:
     static WarmUp* attachIfWindowed(engine::SceneObject& root);
     // The warm-up of this game (on Game::root), or null.
     static WarmUp* find();
-    // Whether a warm-up is still at work (false when there is none).
+    // Whether a warm-up is at work (false when there is none, or it has not begun).
     static bool busy();
 
     // Text pixel sizes and what is drawn at each, from the templates' texts at this screen's
@@ -45,6 +46,7 @@ public:
     void update(float dt) override;
 
 private:
+    bool mayStart() const;
     void prebuildLayers();
     bool warmPictures(engine::RenderSystem& render);
     bool warmTexts(engine::RenderSystem& render);
@@ -56,6 +58,7 @@ private:
     std::map<int, std::string> texts_;
     bool textsListed_ = false;
     int textDone_ = 0;
+    bool started_ = false;
     bool finished_ = false;
     std::vector<std::function<void()>> waiting_;
     int sceneSeenFrame_ = -1; // the frame the play scene was first seen built

@@ -31,9 +31,9 @@ std::set<int> hudTextSizes() {
     return sizes;
 }
 
-// The play scene asked for from the title at once, with the warm-up only just begun: the
-// switch waits behind the curtain until every picture is read and the HUD's text sizes are
-// open, and the play scene's first frames read no picture file.
+// The warm-up begins once the title shows; the play scene asked for from the title at once
+// waits behind the curtain until every picture is read and the HUD's text sizes are open, and
+// the play scene's first frames read no picture file.
 TEST(WarmUp, ThePlaySceneIsBuiltOnceThePicturesAndTextSizesAreMadeAndTheResultLayerThenWaitsBuilt) {
     engine::EngineConfig config;
     config.screenWidth = 540;
@@ -42,8 +42,11 @@ TEST(WarmUp, ThePlaySceneIsBuiltOnceThePicturesAndTextSizesAreMadeAndTheResultLa
     auto& render = w.eng->addSystem<engine::RenderSystem>(engine::SdlRenderer::createHeadless(540, 1200));
     render.setDrawEveryFrame(true);
     ASSERT_NE(w.bootRoot(), nullptr);
-    ASSERT_TRUE(w.runUntilShown(hopspire::TScene::MainScene));
     auto& warm = w.rootObj->addComponent<hopspire::WarmUp>();
+    // Nothing while the game starts: the title is to accept a touch as early as before.
+    for (int frame = 0; frame < 900 && !w.runUntilShown(hopspire::TScene::MainScene, 1); ++frame)
+        ASSERT_EQ(warm.picturesWarmed(), 0) << "warmed during the start, frame " << frame;
+    ASSERT_EQ(hopspire::Game::sceneMgr->snapshot(), hopspire::TScene::MainScene);
     hopspire::Game::sceneMgr->changeScene(hopspire::TScene::GameScene);
 
     const std::set<int> hud = hudTextSizes();
