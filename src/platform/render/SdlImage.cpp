@@ -15,6 +15,11 @@ namespace {
 
 constexpr int MaxImageSide = SdlImage::MaxSide;
 constexpr std::size_t SizesPerImage = 6;
+// Small pictures keep more sizes while all of them take little: particles shrink through
+// every size from a dozen pixels down to one, and a ledge picture is drawn at eight widths;
+// with six sizes they were made again every few frames.
+constexpr std::size_t SizesPerSmallImage = 32;
+constexpr std::size_t SmallImageBytes = 256 * 1024;
 // A zooming camera asks for a new size every frame, and rasterising a backdrop again each time
 // stalls those frames. While the size changes, a picture up to ReuseHeadroom larger is drawn
 // scaled down, and new pictures get RasterHeadroom to grow into; a size drawn SettleDraws
@@ -110,6 +115,10 @@ PictureTexture SdlImage::textureFor(SDL_Renderer* r, int pw, int ph) const {
         if (changing) {
             pw = std::min(MaxImageSide, static_cast<int>(std::ceil(pw * RasterHeadroom)));
             ph = std::min(MaxImageSide, static_cast<int>(std::ceil(ph * RasterHeadroom)));
+            // A picture of that size already made serves (a one-pixel particle asks for two,
+            // and the two-pixel picture was made again every frame it showed).
+            for (auto& s : sized)
+                if (s.picture.w == pw && s.picture.h == ph) return use(s);
         }
     }
     // In the background, what there is stands in until the new picture is made. A host's picture
@@ -183,7 +192,8 @@ PictureTexture SdlImage::adopt(SDL_Renderer* r, RasterPicture picture, PictureTe
     if (!made.texture) made = makeTexture(r, picture, owner->readablePictures);
     if (picture.surface) SDL_FreeSurface(picture.surface);
     if (!made.texture) return {};
-    if (sized.size() >= SizesPerImage) {
+    while (sized.size() >= SizesPerSmallImage ||
+           (sized.size() >= SizesPerImage && textureBytes() + bytesOf(made) > SmallImageBytes)) {
         auto oldest = std::min_element(sized.begin(), sized.end(),
                                        [](const Sized& a, const Sized& b) { return a.used < b.used; });
         destroy(oldest->picture);

@@ -257,6 +257,25 @@ TEST_F(SdlRendererTest, AZoomReusesNearPicturesAndASettledSizeGetsItsExactOne) {
 
 // Pictures of floors passed and of sizes a zoom went through are dropped once they pass the
 // budget, and made again when they come back.
+// A particle shrinks from a dozen pixels to one at every burst: its pictures are made in the
+// first burst and kept at every size, down to the one pixel drawn from the two-pixel picture.
+TEST_F(SdlRendererTest, AShrinkingParticleKeepsItsPicturesAtEverySize) {
+    auto img = r->loadImage(Data + "halves.svg");
+    ASSERT_NE(img, nullptr);
+    auto burst = [&] {
+        for (int side = 12; side >= 1; --side) {
+            r->clear(White);
+            r->drawImage(*img, {20, 20, static_cast<float>(side), static_cast<float>(side)}, White);
+        }
+    };
+    const long long before = r->rasterisations();
+    burst();
+    const long long first = r->rasterisations() - before;
+    EXPECT_GE(first, 5);
+    for (int i = 0; i < 3; ++i) burst();
+    EXPECT_EQ(r->rasterisations() - before, first) << "pictures made again at later bursts";
+}
+
 TEST_F(SdlRendererTest, PicturesNotDrawnLatelyAreDroppedPastTheBudget) {
     const scratch::Owned scratchDir{scratch::path("hopspire_render_budget")};
     const auto& dir = scratchDir.path();
