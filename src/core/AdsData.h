@@ -16,8 +16,6 @@ public:
     };
 
     std::string noticeTxt;
-    // The accept button's words; empty keeps the layer's own ("claim", for a reward).
-    std::string acceptTxt;
     // Runs when the reward is granted, or at once when no ad is needed.
     std::function<void()> endCallback;
     CSJ csj;

@@ -16,10 +16,6 @@ struct TConstant {
         static inline const std::string backPos = "激活后可以快速返回此位置，并获得：";
         static inline const std::string launchLift = "观看广告休息一下，然后启动电梯吧！";
     };
-    // Accept buttons that do something other than claim a reward.
-    struct AdsAccept {
-        static inline const std::string launchLift = "启动电梯";
-    };
 
     // Rewarded-video slot ids; the values come from AdSlots.
     struct CSJSlotID {

@@ -94,7 +94,6 @@ void Lift::withdrawOffer() {
 AdsData Lift::makeOffer() {
     AdsData offer;
     offer.noticeTxt = TConstant::AdsNotice::launchLift;
-    offer.acceptTxt = TConstant::AdsAccept::launchLift;
     offer.openImgArea = false;
     offer.ignoreAds = false;
     offer.csj.androidSlotID = TConstant::CSJSlotID::Android::LiftID();

@@ -36,11 +36,8 @@ void AdsLayer::updateLayer(BaseData* data) {
         noticeRect->anchoredPosition = at;
     }
     if (auto* img = adBtnImg.get()) img->object().setActive(!ignoreAds);
-    if (auto* t = adBtnTxt.get()) {
+    if (auto* t = adBtnTxt.get())
         t->alignment = ignoreAds ? engine::TextAnchor::MiddleCenter : engine::TextAnchor::MiddleRight;
-        if (!_acceptHome) _acceptHome = t->text;
-        t->text = offer && !offer->acceptTxt.empty() ? offer->acceptTxt : *_acceptHome;
-    }
 }
 
 void AdsLayer::onOpenEnd() {

@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 
 namespace engine {
 class SceneObject;
@@ -52,8 +51,6 @@ private:
     // Where the template puts the sentence; without a picture it moves down into the place the
     // picture leaves, instead of standing alone at the panel's top over an empty middle.
     std::optional<engine::Vec2> _noticeHome;
-    // The template's words on the accept button, for offers that bring none of their own.
-    std::optional<std::string> _acceptHome;
     std::shared_ptr<AdsData> _adsData;
 };
 

@@ -180,8 +180,6 @@ TEST_P(LiftRide, HopInRideUpAndStepOffAtTheTop) {
     EXPECT_TRUE(wall->activeSelf());
     EXPECT_TRUE(lift->enabled());
     EXPECT_TRUE(offerOpen());
-    auto* ads = dynamic_cast<hopspire::AdsLayer*>(Game::uiMgr->getLayer(hopspire::TLayer::AdsLayer));
-    EXPECT_EQ(ads->adBtnTxt->text, hopspire::TConstant::AdsAccept::launchLift) << "the ride's button claims, not starts";
     EXPECT_EQ(lift->rider(), frog);
     const float foot = frog->transform().position().y;
 

@@ -220,13 +220,9 @@ TEST_F(ScreensTest, AdOfferShowsTheOfferAndHandsAcceptedOnesToTheWrapper) {
     EXPECT_TRUE(w().setting().isPause);
 
     // A second offer while on top replaces the first in place, without a second handler.
-    EXPECT_EQ(w().textOf("AdsLayer/playAdsBtn/adBtnTxt"), "领取");
     auto lift = offer(hopspire::TConstant::AdsNotice::launchLift, false, false);
-    lift.acceptTxt = hopspire::TConstant::AdsAccept::launchLift;
     w().ui.openLayer(TLayer::AdsLayer, 4, &lift);
     EXPECT_EQ(w().textOf("AdsLayer/noticeTxt"), "观看广告休息一下，然后启动电梯吧！");
-    // The lift's button starts the lift; it does not claim anything.
-    EXPECT_EQ(w().textOf("AdsLayer/playAdsBtn/adBtnTxt"), "启动电梯");
     EXPECT_FALSE(w().find("AdsLayer/imgArea"));
     EXPECT_TRUE(w().find("AdsLayer/playAdsBtn/adBtnImg"));
     EXPECT_EQ(ads()->adBtnTxt->alignment, engine::TextAnchor::MiddleRight);
@@ -252,7 +248,6 @@ TEST_F(ScreensTest, AdOfferShowsTheOfferAndHandsAcceptedOnesToTheWrapper) {
     // Declining drops the offer; off the Android channel accepting hands nothing on.
     w().ui.openLayer(TLayer::AdsLayer, 4, &save);
     EXPECT_TRUE(w().find("AdsLayer/imgArea")) << "shown again for an offer with a picture";
-    EXPECT_EQ(w().textOf("AdsLayer/playAdsBtn/adBtnTxt"), "领取") << "an offer of its own words left them behind";
     EXPECT_GT(rect(ads()->noticeTxt)->anchoredPosition.y - rect(ads()->noticeTxt)->sizeDelta.y / 2, areaTop - 1)
         << "and the sentence back above it";
     w().click("AdsLayer/closeBtn");
