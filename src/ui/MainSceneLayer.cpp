@@ -45,12 +45,10 @@ void MainSceneLayer::onOpenEnd() {
         rt->setOffsetMax({0, 0});
     }
     chessNum = chessBtn ? chessBtn->object().getComponentInChildren<engine::ui::Text>(true) : nullptr;
-    // The climb's time so far, standing still until the first jump: a player coming back to a
-    // climb saw 00:00 (as if the time were lost) until the clock jumped to it.
-    const SaveData* r = record();
-    setText(timeTxt.get(), StrTool::sedMinTime(r ? static_cast<std::int32_t>(r->UsedTime()) : 0));
+    setText(timeTxt.get(), StrTool::sedMinTime(0));
     _fitClock();
     // The same figure the height events show, so opening does not flash the raw height.
+    const SaveData* r = record();
     setText(heightTxt.get(), std::to_string(distanceLeft(r ? static_cast<std::int32_t>(r->Height()) : 0)));
     UpdateChessInfo();
 }
