@@ -142,11 +142,20 @@ bool PixelBlit::stretch(const Pixels& picture, Rect from, const Target& to, Rect
     return true;
 }
 
-// SDL's blend of a stretched copy: the colour is weighted by its alpha, then
-// d = s + (255 - a) * d / 255 for each channel (alpha too, where the screen keeps it). A clear
-// pixel leaves the screen as it is and an opaque one replaces it, exactly so.
-bool PixelBlit::stretchBlended(const Pixels& picture, Rect from, const Target& to, Rect onto) {
+// SDL's blend of a stretched copy: each channel multiplied by the tint's and then by the
+// alpha (c * m / 255), then d = s + (255 - a) * d / 255 for each channel (alpha too, where the
+// screen keeps it). A clear pixel leaves the screen as it is and an opaque one replaces it,
+// exactly so.
+bool PixelBlit::stretchBlended(const Pixels& picture, Rect from, const Target& to, Rect onto, std::uint32_t tint) {
     if (!mapColumns(from, to, onto)) return false;
+    const bool tinted = (tint & ColourBytes) != ColourBytes;
+    const std::uint32_t tintOf[3] = {tint & 0xff, (tint >> 8) & 0xff, (tint >> 16) & 0xff};
+    auto modulate = [&](std::uint32_t p) {
+        if (!tinted) return p;
+        std::uint32_t out = p & 0xff000000u;
+        for (int c = 0, shift = 0; c < 3; ++c, shift += 8) out |= (((p >> shift) & 0xff) * tintOf[c] / 255) << shift;
+        return out;
+    };
     const std::uint32_t stepY = (static_cast<std::uint32_t>(from.h) << 16) / static_cast<std::uint32_t>(onto.h);
     const std::uint32_t mask = to.alpha ? 0xffffffffu : ColourBytes;
     const std::uint32_t* cols = columns_.data();
@@ -156,7 +165,7 @@ bool PixelBlit::stretchBlended(const Pixels& picture, Rect from, const Target& t
         const std::uint32_t* s = rowOf(picture, from.y + static_cast<int>(pos >> 16));
         std::uint32_t* d = rowOf(to, onto.y + row) + onto.x;
         for (int i = 0; i < onto.w; ++i) {
-            const std::uint32_t p = s[cols[i]];
+            const std::uint32_t p = modulate(s[cols[i]]);
             const std::uint32_t a = p >> 24;
             if (a == 0) {
                 d[i] &= mask;

@@ -36,8 +36,9 @@ public:
     // the target: false (nothing written) where it does not or a side is empty.
     bool stretch(const Pixels& picture, Rect from, const Target& to, Rect onto);
     // The same stretch blended over the screen by each pixel's alpha, as SDL blends a
-    // nearest-pixel stretch (its integer arithmetic, to the byte).
-    bool stretchBlended(const Pixels& picture, Rect from, const Target& to, Rect onto);
+    // nearest-pixel stretch (its integer arithmetic, to the byte), the colour first multiplied
+    // by the tint (0xRRGGBB) as SDL's colour modulation does.
+    bool stretchBlended(const Pixels& picture, Rect from, const Target& to, Rect onto, std::uint32_t tint = 0xffffff);
 
 private:
     // The source column of every screen column (and the wide groups); false for a stretch

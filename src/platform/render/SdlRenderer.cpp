@@ -368,7 +368,7 @@ void SdlRenderer::drawImage(const Image& image, const RectF& dst, Color tint, fl
         }
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     } else if (rotationDegrees == 0 && flip == 0 && pic.w * pic.h >= MinClippedScalePixels) {
-        drawScaled(pic, d, alpha == 255, plainTint);
+        drawScaled(pic, d, alpha == 255, plainTint, packRgb(tint));
     } else if (rotationDegrees == 0 && flip == 0) {
         SDL_RenderCopyF(renderer_, tex, nullptr, &r);
     } else {
@@ -385,7 +385,8 @@ void SdlRenderer::drawImage(const Image& image, const RectF& dst, Color tint, fl
 // blend every row. Only the part on screen is scaled here, and where the tint is opaque the
 // wholly opaque rows are scaled straight onto the screen. Band edges fall on whole pixels
 // shared by both neighbours, so no row is left out or drawn twice.
-void SdlRenderer::drawScaled(const PictureTexture& pic, const RectF& d, bool opaqueTint, bool plainTint) {
+void SdlRenderer::drawScaled(const PictureTexture& pic, const RectF& d, bool opaqueTint, bool plainTint,
+                             std::uint32_t tint) {
     const float sx = d.w / pic.w, sy = d.h / pic.h;
     const float vx0 = std::max(d.x, 0.0f), vy0 = std::max(d.y, 0.0f);
     const float vx1 = std::min(d.x + d.w, static_cast<float>(viewW_)), vy1 = std::min(d.y + d.h, static_cast<float>(viewH_));
@@ -410,12 +411,12 @@ void SdlRenderer::drawScaled(const PictureTexture& pic, const RectF& d, bool opa
         const float y0 = edgeY(bands[i]), y1 = edgeY(bands[i + 1]);
         if (y1 <= y0) continue;
         SDL_Rect src{c0, bands[i], c1 - c0, bands[i + 1] - bands[i]};
-        // Mid-zoom the renderer stretches untinted bands itself: the opaque one copied, the
-        // others blended as SDL blends them.
-        if (pic.zooming && plainTint &&
+        // Mid-zoom the renderer stretches bands of opaque tint itself: the opaque one of an
+        // untinted picture copied, the others blended (and tinted) as SDL blends them.
+        if (pic.zooming && opaqueTint &&
             stretchDirect(pic, {src.x, src.y, src.w, src.h},
                           {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)},
-                          !(split && i == 1)))
+                          !(split && i == 1 && plainTint), tint))
             continue;
         SDL_FRect to{x0, y0, x1 - x0, y1 - y0};
         SDL_SetTextureBlendMode(pic.texture, split && i == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -457,14 +458,15 @@ bool SdlRenderer::copyDirect(const PictureTexture& pic, PixelBlit::Rect src, int
     return true;
 }
 
-bool SdlRenderer::stretchDirect(const PictureTexture& pic, PixelBlit::Rect src, PixelBlit::Rect dst, bool blended) {
+bool SdlRenderer::stretchDirect(const PictureTexture& pic, PixelBlit::Rect src, PixelBlit::Rect dst, bool blended,
+                                std::uint32_t tint) {
     if (dst.x < 0 || dst.y < 0 || dst.x + dst.w > viewW_ || dst.y + dst.h > viewH_) return false;
     PixelBlit::Target target;
     PixelBlit::Pixels pixels;
     if (!directTarget(target, pic.texture, pixels)) return false;
     const PixelBlit::Rect onto{viewX_ + dst.x, viewY_ + dst.y, dst.w, dst.h};
     const bool drawn =
-        blended ? blit_.stretchBlended(pixels, src, target, onto) : blit_.stretch(pixels, src, target, onto);
+        blended ? blit_.stretchBlended(pixels, src, target, onto, tint) : blit_.stretch(pixels, src, target, onto);
     SDL_UnlockTexture(pic.texture);
     directStretches_ += drawn;
     return drawn;

@@ -142,14 +142,15 @@ private:
     void evictText();
     void adoptFinished();
     void keepPicturesInBudget();
-    void drawScaled(const PictureTexture& pic, const RectF& dst, bool opaqueTint, bool plainTint);
+    void drawScaled(const PictureTexture& pic, const RectF& dst, bool opaqueTint, bool plainTint, std::uint32_t tint);
     // The screen to write into directly, with every queued drawing applied; false where SDL
     // must draw (another renderer, another pixel layout, switched off).
     bool directTarget(PixelBlit::Target& target, SDL_Texture* texture, PixelBlit::Pixels& pixels);
     // Rows of the picture's rect `src` copied to (x, y) of the game screen / stretched over
     // `dst` (blended by their alpha, or opaque): false (nothing drawn) where SDL must draw them.
     bool copyDirect(const PictureTexture& pic, PixelBlit::Rect src, int x, int y);
-    bool stretchDirect(const PictureTexture& pic, PixelBlit::Rect src, PixelBlit::Rect dst, bool blended);
+    bool stretchDirect(const PictureTexture& pic, PixelBlit::Rect src, PixelBlit::Rect dst, bool blended,
+                       std::uint32_t tint);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr; // headless target

@@ -130,16 +130,19 @@ TEST(PixelBlitTest, AStretchIsSdlsNearestPixelByteForByte) {
 }
 
 // Blended over a screen of every colour, a picture of clear, opaque and half-clear pixels
-// stretched to the nearest pixel: SDL's blend of the stretch, to the byte.
+// stretched to the nearest pixel, untinted and tinted: SDL's blend of the stretch, to the byte.
 TEST(PixelBlitTest, ABlendedStretchIsSdlsByteForByte) {
     struct Case {
         const char* what;
         PixelBlit::Rect from, onto;
+        Uint32 tint;
     };
     const Case cases[] = {
-        {"a tenth smaller", {0, 0, 90, 60}, {5, 7, 81, 54}},
-        {"larger, part of the picture", {3, 2, 40, 30}, {0, 0, 97, 65}},
-        {"one row", {0, 30, 90, 1}, {10, 40, 80, 1}},
+        {"a tenth smaller", {0, 0, 90, 60}, {5, 7, 81, 54}, 0xffffff},
+        {"larger, part of the picture", {3, 2, 40, 30}, {0, 0, 97, 65}, 0xffffff},
+        {"one row", {0, 30, 90, 1}, {10, 40, 80, 1}, 0xffffff},
+        {"tinted as a ledge", {0, 0, 90, 60}, {5, 7, 81, 54}, 0xe8dcc8},
+        {"tinted dark red", {3, 2, 40, 30}, {0, 0, 97, 65}, 0x800a01},
     };
     for (Uint32 layout : Layouts) {
         Screen sdl(layout, 120, 100, 90, 60, 9, true), ours(layout, 120, 100, 90, 60, 9, true);
@@ -149,9 +152,10 @@ TEST(PixelBlitTest, ABlendedStretchIsSdlsByteForByte) {
             sdl.fill(true);
             ours.fill(true);
             const SDL_Rect src{c.from.x, c.from.y, c.from.w, c.from.h}, dst{c.onto.x, c.onto.y, c.onto.w, c.onto.h};
+            SDL_SetTextureColorMod(sdl.texture, (c.tint >> 16) & 0xff, (c.tint >> 8) & 0xff, c.tint & 0xff);
             SDL_RenderCopy(sdl.renderer, sdl.texture, &src, &dst);
             SDL_RenderFlush(sdl.renderer);
-            ASSERT_TRUE(blit.stretchBlended(ours.source(), c.from, ours.target(), c.onto));
+            ASSERT_TRUE(blit.stretchBlended(ours.source(), c.from, ours.target(), c.onto, c.tint));
             EXPECT_EQ(firstDifference(ours.bytes(), sdl.bytes(), sdl.surface->pitch), "");
         }
     }
