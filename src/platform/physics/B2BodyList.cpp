@@ -46,8 +46,10 @@ constexpr uint16 IslandFlag = 0x0001;
 
 } // namespace
 
-bool idle(const b2Body& body) {
-    return body.GetType() == b2_staticBody && !body.GetContactList() &&
+bool idle(const b2Body& body) { return body.GetType() == b2_staticBody && idleAsleep(body); }
+
+bool idleAsleep(const b2Body& body) {
+    return body.GetType() != b2_dynamicBody && !body.IsAwake() && !body.GetContactList() &&
            !(body.*memberOf(BodyFlags{}) & IslandFlag) && (body.*memberOf(BodySweep{})).alpha0 == 0.0f;
 }
 

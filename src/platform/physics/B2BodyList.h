@@ -14,6 +14,9 @@ namespace engine::b2list {
 
 // A static body with no contact, whose island flag is clear and whose sweep starts at 0.
 bool idle(const b2Body& body);
+// The same for a body of any kind that is asleep and not dynamic: Box2D's walks do nothing
+// for it either (it seeds no island, and was in none).
+bool idleAsleep(const b2Body& body);
 // Takes the body out of the world's list of bodies (it must be in it).
 void unlink(b2World& world, b2Body& body);
 // Puts it back at the head of the list, where Box2D puts a new body.

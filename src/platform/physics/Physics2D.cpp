@@ -80,7 +80,37 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     // passes over its bodies need (see B2BodyList.h). A map's hundreds of lone ledges and
     // walls then cost a step nothing until the frog comes near.
     std::vector<Collider2D*> watchedStatics;
-    bool unlistIdle = true;
+    bool restIdle = true;
+    // The bodies the step looks at, in the order they joined (a subset of `bodies`). A body
+    // that is asleep and not dynamic, with nothing pending (no move of its transform or
+    // setting, no move target, no interpolation, no force, no contact), rests: the step's
+    // passes would write nothing for it, and it leaves Box2D's list as an idle static body
+    // does. It comes back when code moves, wakes or sets it, or a pair with it is accepted.
+    std::vector<Rigidbody2D*> active;
+
+    void activate(Rigidbody2D& rb) {
+        if (!rb.resting_) return;
+        rb.resting_ = false;
+        b2list::link(world, *rb.body_);
+        auto at = std::upper_bound(active.begin(), active.end(), rb.seq_,
+                                   [](std::uint64_t seq, const Rigidbody2D* other) { return seq < other->seq_; });
+        active.insert(at, &rb);
+    }
+    // After a step, when nothing walks the lists.
+    void restIdleBodies() {
+        if (!restIdle) return;
+        std::size_t kept = 0;
+        for (Rigidbody2D* rb : active) {
+            if (!rb->queued_ && !rb->moveTarget_ && !rb->interpolate && !rb->offsetWritten_ && !rb->forced_ &&
+                b2list::idleAsleep(*rb->body_)) {
+                rb->resting_ = true;
+                b2list::unlink(world, *rb->body_);
+            } else {
+                active[kept++] = rb;
+            }
+        }
+        active.resize(kept);
+    }
 
     void watch(Collider2D& c) {
         if (c.bodyWatched_) return;
@@ -100,7 +130,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
     }
     // Between steps only: the world is not walking its list then.
     void unlistIdleStatics() {
-        if (!unlistIdle) return;
+        if (!restIdle) return;
         std::size_t kept = 0;
         for (Collider2D* c : watchedStatics) {
             if (b2list::idle(*c->body_)) {
@@ -143,8 +173,11 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
         Collider2D* a = colliderOf(fa);
         Collider2D* b = colliderOf(fb);
         if (a && b && !layersCollide(a->object().layer, b->object().layer)) return false;
-        if (a) relink(*a);
-        if (b) relink(*b);
+        for (Collider2D* c : {a, b}) {
+            if (!c) continue;
+            relink(*c);
+            if (c->rigidbody_) activate(*c->rigidbody_);
+        }
         return true;
     }
     void BeginContact(b2Contact* c) override { contacts.record(c, true); }
@@ -209,6 +242,7 @@ Physics2D::~Physics2D() {
         c->touching_.clear();
     }
     for (Rigidbody2D* rb : impl_->bodies) {
+        impl_->activate(*rb);
         rb->transform().removeWatch(*rb);
         rb->queued_ = false;
         rb->forced_ = false;
@@ -222,8 +256,10 @@ Vec2 Physics2D::gravity() const { return fromB2(impl_->world.GetGravity()); }
 
 void Physics2D::setGravity(Vec2 g) {
     impl_->world.SetGravity(toB2(g));
-    for (Rigidbody2D* rb : impl_->bodies)
+    for (Rigidbody2D* rb : impl_->bodies) {
+        impl_->activate(*rb);
         if (rb->body_) rb->body_->SetAwake(true);
+    }
 }
 
 void Physics2D::setLayerCollision(int a, int b, bool collide) {
@@ -244,6 +280,7 @@ void Physics2D::setLayerCollision(int a, int b, bool collide) {
         int l = c->object().layer;
         if (l != a && l != b) continue;
         for (b2Fixture* f : c->fixtures_) f->Refilter();
+        if (c->rigidbody_) m.activate(*c->rigidbody_);
         if (c->body_) c->body_->SetAwake(true);
     }
 }
@@ -258,10 +295,11 @@ int Physics2D::listedBodyCount() const {
     return n;
 }
 
-void Physics2D::setUnlistIdleStatics(bool on) {
-    impl_->unlistIdle = on;
-    if (!on)
-        for (Collider2D* c : impl_->colliders) impl_->relink(*c);
+void Physics2D::setRestIdleBodies(bool on) {
+    impl_->restIdle = on;
+    if (on) return;
+    for (Collider2D* c : impl_->colliders) impl_->relink(*c);
+    for (Rigidbody2D* rb : impl_->bodies) impl_->activate(*rb);
 }
 
 namespace {
@@ -469,6 +507,7 @@ void Physics2D::addBody(Rigidbody2D& rb) {
     rb.prevPose_ = rb.currPose_ = {t.position().xy(), def.angle};
     m.bodies.push_back(&rb);
     rb.seq_ = m.nextSeq++;
+    m.active.push_back(&rb);
     t.addWatch(rb);
     noteChanged(rb);
 
@@ -503,12 +542,14 @@ void Physics2D::removeBody(Rigidbody2D& rb, bool silent) {
         else m.contacts.markStale(*c);
         detachCollider(*c);
     }
+    m.activate(rb);
     ++m.contacts.silent;
     m.world.DestroyBody(rb.body_);
     --m.contacts.silent;
     rb.body_ = nullptr;
     rb.moveTarget_.reset();
     std::erase(m.bodies, &rb);
+    std::erase(m.active, &rb);
     rb.transform().removeWatch(rb);
     if (rb.queued_) {
         std::erase(m.changedBodies, &rb);
@@ -640,7 +681,9 @@ void Physics2D::detachCollider(Collider2D& c) {
 namespace {
 
 struct WakeOverlapping : b2QueryCallback {
+    std::function<void(Rigidbody2D&)> activate;
     bool ReportFixture(b2Fixture* f) override {
+        if (auto* rb = reinterpret_cast<Rigidbody2D*>(f->GetBody()->GetUserData().pointer)) activate(*rb);
         f->GetBody()->SetAwake(true);
         return true;
     }
@@ -681,15 +724,19 @@ void Physics2D::buildFixtures(Collider2D& c) {
     c.builtBounciness_ = c.bounciness;
 
     // New shapes must meet bodies that are asleep where they appear.
+    if (c.rigidbody_) m.activate(*c.rigidbody_);
     if (c.body_->GetType() != b2_staticBody) c.body_->SetAwake(true);
     WakeOverlapping wake;
+    wake.activate = [&m](Rigidbody2D& rb) { m.activate(rb); };
     for (b2Fixture* f : c.fixtures_) {
         b2AABB box;
         f->GetShape()->ComputeAABB(&box, c.body_->GetTransform(), 0);
         m.world.QueryAABB(&wake, box);
     }
-    for (const Collider2D::Touch& t : c.touching_)
+    for (const Collider2D::Touch& t : c.touching_) {
+        if (t.other->rigidbody_) m.activate(*t.other->rigidbody_);
         if (t.other->body_) t.other->body_->SetAwake(true);
+    }
 }
 
 // Picks up field and transform changes of a collider made since the last step.
@@ -768,8 +815,11 @@ void Physics2D::relist(Collider2D& c) {
     c.listedLayer_ = now;
 }
 
+void Physics2D::noteActive(Rigidbody2D& rb) { impl_->activate(rb); }
+
 void Physics2D::noteChanged(Rigidbody2D& rb) {
     if (rb.queued_ || !rb.body_) return;
+    impl_->activate(rb);
     rb.queued_ = true;
     impl_->changedBodies.push_back(&rb);
 }
@@ -836,7 +886,7 @@ void Physics2D::physicsStep(Engine&, float dt) {
 
     auto& moves = m.moves;
     moves.clear();
-    for (Rigidbody2D* rb : m.bodies) {
+    for (Rigidbody2D* rb : m.active) {
         b2Body* b = rb->body_;
         rb->prevPose_ = {fromB2(b->GetPosition()), b->GetAngle()};
         if (rb->moveTarget_) {
@@ -872,7 +922,7 @@ void Physics2D::physicsStep(Engine&, float dt) {
     // not moved again by its parent's write.
     auto& moving = m.moving;
     moving.clear();
-    for (Rigidbody2D* rb : m.bodies) {
+    for (Rigidbody2D* rb : m.active) {
         const b2Body* b = rb->body_;
         if (b->GetType() == b2_staticBody) continue;
         // Asleep, a kinematic body cannot move in a step, and one nothing moved since the last
@@ -927,11 +977,12 @@ void Physics2D::physicsStep(Engine&, float dt) {
     m.contacts.resolveStale();
     m.contacts.noteTriggerStays();
     m.contacts.flush();
+    m.restIdleBodies();
 }
 
 void Physics2D::render(Engine& engine) {
     float alpha = std::clamp(engine.fixedStepAlpha(), 0.0f, 1.0f);
-    for (Rigidbody2D* rb : impl_->bodies) {
+    for (Rigidbody2D* rb : impl_->active) {
         Transform& t = rb->transform();
         if (rb->interpolate && rb->body_->GetType() != b2_staticBody) {
             Vec2 prev = rb->prevPose_.position, curr = rb->currPose_.position;

@@ -55,10 +55,11 @@ public:
 
     // Bodies in the Box2D world right now (including the static ones made for lone colliders).
     int bodyCount() const;
-    // Static bodies of lone colliders with no contact are kept out of Box2D's list of bodies,
-    // which it walks every step; the steps come out the same either way. Off keeps them all
-    // listed, to compare with.
-    void setUnlistIdleStatics(bool on);
+    // Bodies with nothing to do rest: static bodies of lone colliders with no contact, and
+    // sleeping bodies that are not dynamic with nothing pending, stay out of Box2D's list of
+    // bodies, which it walks every step, and the latter out of the step's own passes; the
+    // steps come out the same either way. Off keeps them all in, to compare with.
+    void setRestIdleBodies(bool on);
     // Bodies in Box2D's list, the ones its passes over all bodies walk each step.
     int listedBodyCount() const;
 
@@ -84,6 +85,8 @@ private:
     void noteChanged(Collider2D& c);
     // A force was applied to the body: it is taken off again after the next step.
     void noteForced(Rigidbody2D& rb, Vec2 force);
+    // A resting body is about to be woken or moved: it joins the step's lists again.
+    void noteActive(Rigidbody2D& rb);
     // Lists the collider under its object's layer now (and under no other).
     void relist(Collider2D& c);
     Collider2D* overlapPointNow(Vec2 point, unsigned layerMask) const;

@@ -42,6 +42,7 @@ Vec2 Rigidbody2D::velocity() const {
 }
 
 void Rigidbody2D::setVelocity(Vec2 v) {
+    if (resting_) physics_->noteActive(*this);
     if (body_) body_->SetLinearVelocity({v.x, v.y});
     else pendingVelocity_ = v;
 }
@@ -51,6 +52,7 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
+    if (resting_) physics_->noteActive(*this);
     if (body_) body_->SetAngularVelocity(degreesPerSecond / RadToDeg);
     else pendingAngular_ = degreesPerSecond;
 }
@@ -66,6 +68,7 @@ void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
 }
 
 void Rigidbody2D::MovePosition(Vec2 p) {
+    if (resting_) physics_->noteActive(*this);
     if (body_) moveTarget_ = p;
 }
 
@@ -82,6 +85,7 @@ float Rigidbody2D::rotation() const {
 bool Rigidbody2D::isAwake() const { return body_ && body_->IsAwake(); }
 
 void Rigidbody2D::wakeUp() {
+    if (resting_) physics_->noteActive(*this);
     if (body_) body_->SetAwake(true);
 }
 

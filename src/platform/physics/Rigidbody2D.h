@@ -32,7 +32,7 @@ public:
     WatchedField<float, Rigidbody2D> linearDrag{this, 0};
     WatchedField<float, Rigidbody2D> angularDrag{this, 0.05f};
     // Draw the body between its last two steps (Transform::renderOffset).
-    bool interpolate = false;
+    WatchedField<bool, Rigidbody2D> interpolate{this, false};
 
     static void describe(Fields<Rigidbody2D>& f) {
         f("bodyType", &Rigidbody2D::bodyType);
@@ -98,6 +98,9 @@ private:
     float pendingAngular_ = 0;
     Pose prevPose_, currPose_;
     bool offsetWritten_ = false;
+    // Asleep with nothing to do (see Physics2D::Impl::active): out of the step's lists and of
+    // Box2D's list of bodies.
+    bool resting_ = false;
 };
 
 } // namespace engine
