@@ -1,5 +1,6 @@
 #include "app/FrameTimes.h"
 
+#include "platform/core/EngineSystem.h"
 #include "platform/core/Log.h"
 
 #include <fmt/format.h>
