@@ -28,6 +28,10 @@ constexpr std::size_t SmallImageBytes = 256 * 1024;
 constexpr double ReuseHeadroom = 1.2;
 constexpr double RasterHeadroom = 1.1;
 constexpr int SettleDraws = 30;
+// A size of a picture that never settled, not drawn or asked for in this many frames while
+// another size of it was, is one a zoom passed through (let go of where they take more than
+// a small picture's sizes).
+constexpr std::uint64_t PassedFrames = 2;
 constexpr std::size_t MaxAskedSizes = 16;
 // Pixels of new pictures one frame may rasterise in place in a window (some 4 ms of work).
 constexpr long long InPlacePixelsPerFrame = 80000;
@@ -104,7 +108,10 @@ PictureTexture SdlImage::textureFor(SDL_Renderer* r, int pw, int ph) const {
     };
     Sized* close = nullptr;
     for (auto& s : sized) {
-        if (s.picture.w == pw && s.picture.h == ph) return use(s);
+        if (s.picture.w == pw && s.picture.h == ph) {
+            s.settled = s.settled || settled;
+            return use(s);
+        }
         const auto& p = s.picture;
         if (p.w >= pw && p.h >= ph && p.w <= pw * ReuseHeadroom && p.h <= ph * ReuseHeadroom &&
             (!close || p.w * p.h < close->picture.w * close->picture.h))
@@ -209,10 +216,25 @@ std::size_t SdlImage::textureBytes() const {
     return n;
 }
 
-std::size_t SdlImage::dropUnusedSince(std::uint64_t frame) const {
+std::size_t SdlImage::dropPassed() const {
+    if (textureBytes() <= SmallImageBytes) return 0; // a particle's sizes come round again
+    const std::uint64_t frame = owner->frame;
+    auto recent = [frame](const Sized& s) { return s.usedFrame + PassedFrames >= frame; };
+    if (std::none_of(sized.begin(), sized.end(), recent)) return 0;
     std::size_t freed = 0;
     std::erase_if(sized, [&](Sized& s) {
-        if (s.usedFrame >= frame) return false;
+        if (s.settled || recent(s)) return false;
+        freed += bytesOf(s.picture);
+        destroy(s.picture);
+        return true;
+    });
+    return freed;
+}
+
+std::size_t SdlImage::drop(int pw, int ph) const {
+    std::size_t freed = 0;
+    std::erase_if(sized, [&](Sized& s) {
+        if (s.picture.w != pw || s.picture.h != ph) return false;
         freed += bytesOf(s.picture);
         destroy(s.picture);
         return true;

@@ -60,6 +60,9 @@ public:
         PictureTexture picture;
         std::uint64_t used;     // the image's own clock, for its sizes among themselves
         std::uint64_t usedFrame; // the renderer's frame, for the budget over every image
+        // Drawn at exactly its size once that size settled: a size the camera rests at, and
+        // comes back to (kept past a zoom, unlike the sizes the zoom passed through).
+        bool settled = false;
     };
     mutable std::vector<Sized> sized;
     mutable std::uint64_t clock = 0;
@@ -95,8 +98,10 @@ public:
     PictureTexture adopt(SDL_Renderer* r, RasterPicture picture, PictureTexture made = {}) const;
     // Texture bytes this image holds.
     std::size_t textureBytes() const;
-    // Drops the sizes not drawn since `frame` (the picture stays, to be made again).
-    std::size_t dropUnusedSince(std::uint64_t frame) const;
+    // Drops the sizes a zoom passed through (see PassedFrames); the bytes freed.
+    std::size_t dropPassed() const;
+    // Drops the size w x h (the picture stays, to be made again); the bytes freed.
+    std::size_t drop(int w, int h) const;
 
     // The SVG at exactly pw x ph: rasterised in proportion, then stretched where the asked
     // size has other proportions (as drawing it stretched would).

@@ -36,14 +36,14 @@ constexpr std::size_t TextCacheSoftLimit = 384;
 constexpr int MinOpaqueRows = 8;
 // Pictures smaller than this are scaled by SDL as they are (their temporary copy is small).
 constexpr int MinClippedScalePixels = 64 * 64;
-// Picture textures may take this many screens' worth of pixels (at least the minimum) before
-// those not drawn for a while are dropped: first what was not drawn for ten seconds, then
-// what was not drawn in the last frames.
+// Picture textures may take this many screens' worth of pixels (at least the minimum); past
+// it, pictures not drawn in the last frames are dropped, the longest unused first, until the
+// rest fit (or only what is drawn and asked for ahead is left).
 constexpr std::size_t PictureBudgetScreens = 8;
 constexpr std::size_t MinPictureBudget = 24u << 20;
-constexpr std::uint64_t IdleFramesLong = 600;
-constexpr std::uint64_t IdleFramesShort = 3;
-constexpr std::uint64_t BudgetCheckFrames = 30;
+constexpr std::uint64_t IdleFrames = 3;
+// How often the allocator is asked to hand back what freed pictures took.
+constexpr std::uint64_t TrimFrames = 30;
 
 Uint8 toByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -172,6 +172,17 @@ void SdlRenderer::setViewport(int x, int y, int w, int h) {
     SDL_RenderSetViewport(renderer_, &vp);
     SDL_Rect clip{0, 0, viewW_, viewH_};
     SDL_RenderSetClipRect(renderer_, &clip);
+#if defined(__GLIBC__)
+    if (!headless()) {
+        // Pictures larger than a screen (backdrops, the sky) are made and freed again and again
+        // over a climb. From the heap, what they took stays with the process: the allocator
+        // raises its mapping threshold past every such block it frees and keeps the next ones.
+        // Mapped on their own they go back to the system when freed. The temporary copies a
+        // frame's drawing makes are at most a screen, and stay in the heap.
+        const std::size_t screen = static_cast<std::size_t>(viewW_) * viewH_ * 4;
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(std::clamp<std::size_t>(screen + (64u << 10), 1u << 20, 32u << 20)));
+    }
+#endif
 }
 
 // ---------------------------------------------------------------- images
@@ -495,25 +506,36 @@ int SdlRenderer::picturesInMaking() const {
 // Pictures of floors left behind and of sizes a zoom passed through would pile up over a
 // climb: past the budget, what was not drawn lately goes (and is made again if it comes back).
 void SdlRenderer::keepPicturesInBudget() {
-    if (frame_ % BudgetCheckFrames != 0) return;
     const std::size_t budget = std::max<std::size_t>(MinPictureBudget, static_cast<std::size_t>(viewW_) * viewH_ * 4 *
                                                                            PictureBudgetScreens);
+    for (const auto& [file, image] : images_)
+        droppedSinceTrim_ = static_cast<const SdlImage&>(*image).dropPassed() > 0 || droppedSinceTrim_;
     std::size_t bytes = pictureBytes();
-    bool dropped = false;
-    for (std::uint64_t idle : {IdleFramesLong, IdleFramesShort}) {
-        if (bytes <= budget) break;
-        if (frame_ <= idle) continue;
-        for (auto& [file, image] : images_) {
-            const std::size_t freed = static_cast<const SdlImage&>(*image).dropUnusedSince(frame_ - idle);
-            bytes -= freed;
-            dropped = dropped || freed > 0;
+    if (bytes > budget && frame_ > IdleFrames) {
+        struct Idle {
+            std::uint64_t usedFrame;
+            const SdlImage* image;
+            int w, h;
+        };
+        std::vector<Idle> idle;
+        for (const auto& [file, image] : images_) {
+            const auto& img = static_cast<const SdlImage&>(*image);
+            for (const auto& s : img.sized)
+                if (s.usedFrame + IdleFrames < frame_) idle.push_back({s.usedFrame, &img, s.picture.w, s.picture.h});
+        }
+        std::stable_sort(idle.begin(), idle.end(), [](const Idle& a, const Idle& b) { return a.usedFrame < b.usedFrame; });
+        for (const Idle& i : idle) {
+            if (bytes <= budget) break;
+            bytes -= i.image->drop(i.w, i.h);
+            droppedSinceTrim_ = true;
         }
     }
 #if defined(__GLIBC__)
     // Pictures are made on the rasteriser's thread and freed on this one: the allocator keeps
     // what they took in that thread's heap unless asked to hand it back.
-    if (dropped || owner_->rasterisations != rasterisationsAtTrim_) {
+    if (frame_ % TrimFrames == 0 && (droppedSinceTrim_ || owner_->rasterisations != rasterisationsAtTrim_)) {
         rasterisationsAtTrim_ = owner_->rasterisations;
+        droppedSinceTrim_ = false;
         malloc_trim(0);
     }
 #endif

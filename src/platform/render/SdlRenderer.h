@@ -165,6 +165,7 @@ private:
     std::map<LayoutKey, CachedLayout, std::less<>> layouts_;
     std::uint64_t frame_ = 0;
     long long rasterisationsAtTrim_ = 0;
+    bool droppedSinceTrim_ = false;
     int drawCalls_ = 0;
     std::vector<DrawOp>* drawLog_ = nullptr;
     bool fontFailed_ = false;

@@ -7,6 +7,7 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -305,6 +306,71 @@ TEST_F(SdlRendererTest, PicturesNotDrawnLatelyAreDroppedPastTheBudget) {
     r->drawImage(*floors.front(), {0, 0, 600, 400}, White);
     EXPECT_EQ(r->rasterisations(), before + 1);
     EXPECT_TRUE(near(pixel(r->surface(), 100, 100), {224, 32, 32}, 10)) << "a dropped picture draws again";
+}
+
+// A camera that zooms from one size it rests at to another and back: the picture keeps the
+// sizes it rested at, lets go of those it passed through, and coming back makes nothing again
+// (a backdrop once held six sizes of itself after a zoom, 27 MB).
+TEST_F(SdlRendererTest, AZoomKeepsTheSizesItRestsAtAndDropsThoseItPassedThrough) {
+    auto img = r->loadImage(Data + "halves.svg");
+    ASSERT_NE(img, nullptr);
+    const auto& sizes = static_cast<const SdlImage&>(*img).sized;
+    auto draw = [&](float w) {
+        r->clear(White);
+        r->drawImage(*img, {0, 0, w, w / 2}, White);
+    };
+    auto rest = [&](float w) {
+        for (int frame = 0; frame < 40; ++frame) draw(w);
+    };
+    auto zoom = [&](float from, float to) {
+        for (int frame = 1; frame <= 40; ++frame) draw(from + (to - from) * frame / 40);
+    };
+    auto widths = [&] {
+        std::vector<int> w;
+        for (const auto& s : sizes) w.push_back(s.picture.w);
+        std::sort(w.begin(), w.end());
+        return w;
+    };
+    rest(300);
+    zoom(300, 420);
+    const long long made = r->rasterisations();
+    rest(420);
+    EXPECT_GT(r->rasterisations(), made) << "the size rested at was not made exactly";
+    EXPECT_EQ(widths(), (std::vector<int>{300, 420})) << "not just the two sizes rested at";
+    zoom(420, 300);
+    const long long back = r->rasterisations();
+    rest(300);
+    EXPECT_EQ(r->rasterisations(), back) << "the size rested at before the zoom was made again";
+    EXPECT_EQ(widths(), (std::vector<int>{300, 420}));
+}
+
+// Past the budget the pictures unused the longest go first, and only as many as it takes; the
+// budget holds from the frame after it is passed.
+TEST_F(SdlRendererTest, PastTheBudgetTheLongestUnusedPicturesGoFirstAndOnlyAsManyAsItTakes) {
+    const scratch::Owned scratchDir{scratch::path("hopspire_render_budget_order")};
+    const auto& dir = scratchDir.path();
+    std::filesystem::create_directories(dir);
+    std::vector<std::shared_ptr<Image>> floors;
+    for (int i = 0; i < 4; ++i) {
+        auto file = dir / ("floor" + std::to_string(i) + ".svg");
+        std::filesystem::copy_file(Data + "halves.svg", file);
+        floors.push_back(r->loadImage(file.string()));
+        ASSERT_NE(floors.back(), nullptr);
+    }
+    constexpr std::size_t Budget = std::size_t{24} << 20;
+    const RectF big{0, 0, 1800, 900}; // 6.5 MB: three fit the budget, four do not
+    for (auto& f : floors) // floor 0 drawn first, floor 3 last, each for a few frames
+        for (int frame = 0; frame < 5; ++frame) {
+            r->clear(White);
+            r->drawImage(*f, big, White);
+        }
+    r->clear(White);
+    EXPECT_LE(r->pictureBytes(), Budget) << "past the budget a frame later";
+    const long long before = r->rasterisations();
+    for (int i : {1, 2, 3}) r->drawImage(*floors[i], big, White);
+    EXPECT_EQ(r->rasterisations(), before) << "more was dropped than the budget asked for";
+    r->drawImage(*floors[0], big, White);
+    EXPECT_EQ(r->rasterisations(), before + 1) << "the floor unused the longest was kept";
 }
 
 TEST_F(SdlRendererTest, InTheBackgroundANewSizeDrawsTheNearestPictureUntilItsOwnIsMade) {
