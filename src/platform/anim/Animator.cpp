@@ -5,9 +5,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -364,7 +363,8 @@ Animator::QuietClocks& Animator::quietOf(const Engine& e) {
 }
 
 namespace {
-bool same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+// Bit for bit (the page's library has no std::bit_cast).
+bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 } // namespace
 
 void Animator::joinClock() {
