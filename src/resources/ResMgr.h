@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace engine {
-class Asset;
+struct Asset;
 class AssetLoader;
 struct AudioClip;
 class TemplateAsset;
