@@ -11,12 +11,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 #include "support/ScratchPath.h"
 
 using namespace engine;
@@ -60,6 +61,19 @@ protected:
         ASSERT_NE(r, nullptr);
         r->clear(White);
     }
+    // Copies of halves.svg under the given names in a scratch folder of the test's own: a file
+    // is decoded once, so each name is a picture of its own.
+    std::vector<std::shared_ptr<Image>> copiesOfHalves(const char* folder, const std::vector<std::string>& names) {
+        const auto& dir = scratch_.emplace_back(scratch::path(folder)).path();
+        std::filesystem::create_directories(dir);
+        std::vector<std::shared_ptr<Image>> images;
+        for (const auto& name : names) {
+            std::filesystem::copy_file(Data + "halves.svg", dir / name);
+            images.push_back(r->loadImage((dir / name).string()));
+        }
+        return images;
+    }
+    std::deque<scratch::Owned> scratch_; // goes after the renderer
     std::unique_ptr<SdlRenderer> r;
 };
 
@@ -278,16 +292,8 @@ TEST_F(SdlRendererTest, AShrinkingParticleKeepsItsPicturesAtEverySize) {
 }
 
 TEST_F(SdlRendererTest, PicturesNotDrawnLatelyAreDroppedPastTheBudget) {
-    const scratch::Owned scratchDir{scratch::path("hopspire_render_budget")};
-    const auto& dir = scratchDir.path();
-    std::filesystem::create_directories(dir);
-    std::vector<std::shared_ptr<Image>> floors;
-    for (int i = 0; i < 4; ++i) {
-        auto file = dir / ("floor" + std::to_string(i) + ".svg");
-        std::filesystem::copy_file(Data + "halves.svg", file);
-        floors.push_back(r->loadImage(file.string()));
-        ASSERT_NE(floors.back(), nullptr);
-    }
+    const auto floors = copiesOfHalves("hopspire_render_budget", {"floor0.svg", "floor1.svg", "floor2.svg", "floor3.svg"});
+    for (const auto& floor : floors) ASSERT_NE(floor, nullptr);
     // four 2000x1500 pictures: 48 MB, twice the smallest budget
     for (int frame = 0; frame < 3; ++frame) {
         r->clear(White);
@@ -347,16 +353,8 @@ TEST_F(SdlRendererTest, AZoomKeepsTheSizesItRestsAtAndDropsThoseItPassedThrough)
 // Past the budget the pictures unused the longest go first, and only as many as it takes; the
 // budget holds from the frame after it is passed.
 TEST_F(SdlRendererTest, PastTheBudgetTheLongestUnusedPicturesGoFirstAndOnlyAsManyAsItTakes) {
-    const scratch::Owned scratchDir{scratch::path("hopspire_render_budget_order")};
-    const auto& dir = scratchDir.path();
-    std::filesystem::create_directories(dir);
-    std::vector<std::shared_ptr<Image>> floors;
-    for (int i = 0; i < 4; ++i) {
-        auto file = dir / ("floor" + std::to_string(i) + ".svg");
-        std::filesystem::copy_file(Data + "halves.svg", file);
-        floors.push_back(r->loadImage(file.string()));
-        ASSERT_NE(floors.back(), nullptr);
-    }
+    const auto floors = copiesOfHalves("hopspire_render_budget_order", {"floor0.svg", "floor1.svg", "floor2.svg", "floor3.svg"});
+    for (const auto& floor : floors) ASSERT_NE(floor, nullptr);
     constexpr std::size_t Budget = std::size_t{24} << 20;
     const RectF big{0, 0, 1800, 900}; // 6.5 MB: three fit the budget, four do not
     for (auto& f : floors) // floor 0 drawn first, floor 3 last, each for a few frames
@@ -415,14 +413,8 @@ TEST_F(SdlRendererTest, InTheBackgroundANewSizeDrawsTheNearestPictureUntilItsOwn
 // first shows, and one that is not is drawn from the frame it is ready, small ones at once.
 TEST_F(SdlRendererTest, InTheBackgroundBigPicturesAreMadeAheadOrLeftOutUntilReady) {
     r->rasteriseInBackground(true);
-    const scratch::Owned scratchDir{scratch::path("hopspire_render_ahead")};
-    const auto& dir = scratchDir.path();
-    std::filesystem::create_directories(dir);
-    auto copy = [&](const char* name) {
-        std::filesystem::copy_file(Data + "halves.svg", dir / name);
-        return r->loadImage((dir / name).string());
-    };
-    auto ahead = copy("ahead.svg"), late = copy("late.svg");
+    const auto copies = copiesOfHalves("hopspire_render_ahead", {"ahead.svg", "late.svg"});
+    const auto ahead = copies[0], late = copies[1];
     ASSERT_NE(ahead, nullptr);
     ASSERT_NE(late, nullptr);
     auto waitFor = [&](long long count) {
@@ -469,14 +461,8 @@ TEST_F(SdlRendererTest, InTheBackgroundBigPicturesAreMadeAheadOrLeftOutUntilRead
 // background, and the renderer counts it as in the making until it is ready.
 TEST_F(SdlRendererTest, WhileTheScreenIsCoveredEvenASmallFirstPictureIsMadeInTheBackground) {
     r->rasteriseInBackground(true);
-    const scratch::Owned scratchDir{scratch::path("hopspire_render_covered")};
-    const auto& dir = scratchDir.path();
-    std::filesystem::create_directories(dir);
-    auto copy = [&](const char* name) {
-        std::filesystem::copy_file(Data + "halves.svg", dir / name);
-        return r->loadImage((dir / name).string());
-    };
-    auto covered = copy("covered.svg"), shown = copy("shown.svg");
+    const auto copies = copiesOfHalves("hopspire_render_covered", {"covered.svg", "shown.svg"});
+    const auto covered = copies[0], shown = copies[1];
     ASSERT_NE(covered, nullptr);
     ASSERT_NE(shown, nullptr);
     const RectF small{0, 0, 100, 50};
