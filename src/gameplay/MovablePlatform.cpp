@@ -2,6 +2,7 @@
 
 #include "core/DynamicGameData.h"
 #include "platform/core/Engine.h"
+#include "platform/core/PerEngine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Collision2D.h"
@@ -138,21 +139,7 @@ struct ParkedLedges {
     }
 };
 
-ParkedLedges& parkedOf(const engine::Engine& e) {
-    static std::vector<std::unique_ptr<ParkedLedges>> all;
-    for (auto& p : all)
-        if (p->engine == &e) return *p;
-    // Lists left by engines that are gone (their ledges too) are taken over.
-    for (auto& p : all)
-        if (!p->keeper.get()) {
-            *p = ParkedLedges{};
-            p->engine = &e;
-            return *p;
-        }
-    all.push_back(std::make_unique<ParkedLedges>());
-    all.back()->engine = &e;
-    return *all.back();
-}
+ParkedLedges& parkedOf(const engine::Engine& e) { return engine::perEngine<ParkedLedges>(e); }
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "platform/assets/AssetLoader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/PerEngine.h"
 
 #include <cmath>
 #include <cstring>
@@ -346,21 +347,7 @@ struct Animator::QuietClocks {
     }
 };
 
-Animator::QuietClocks& Animator::quietOf(const Engine& e) {
-    static std::vector<std::unique_ptr<QuietClocks>> all;
-    for (auto& q : all)
-        if (q->engine == &e) return *q;
-    // Those of engines that are gone (their animators too) are taken over.
-    for (auto& q : all)
-        if (!q->keeper.get()) {
-            *q = QuietClocks{};
-            q->engine = &e;
-            return *q;
-        }
-    all.push_back(std::make_unique<QuietClocks>());
-    all.back()->engine = &e;
-    return *all.back();
-}
+Animator::QuietClocks& Animator::quietOf(const Engine& e) { return perEngine<QuietClocks>(e); }
 
 namespace {
 // Bit for bit (the page's library has no std::bit_cast).
